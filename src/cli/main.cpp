@@ -1,0 +1,96 @@
+// quorvel-cli: the batch front end over the same core as the desktop program.
+//
+//   quorvel-cli [--dir PASTA] [--sim] COMANDO [ARGUMENTOS...]
+//
+// Results go to standard output in UTF-8, errors and the program's messages to
+// standard error in Portuguese. Exit codes: see comando.h.
+
+#include "comando.h"
+
+#include "app/versao.h"
+
+#include <QCoreApplication>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace quorvel;
+using namespace quorvel::cli;
+
+static void imprimeUso(QTextStream &s)
+{
+    s << "Uso: quorvel-cli [--dir PASTA] [--sim] COMANDO [ARGUMENTOS...]\n"
+      << "     quorvel-cli --version\n\n"
+      << "Comandos:\n";
+    for (const auto &[nome, cmd] : comandos())
+        s << "  " << cmd.sinopse << "\n";
+    s.flush();
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+
+    InteracaoRoteirizada interacao;
+    interacao.setEco([&err](const EventoInteracao &e) {
+        if (e.tipo == EventoInteracao::Mensagem) {
+            err << e.texto << Qt::endl;
+        } else if (e.tipo == EventoInteracao::Pergunta) {
+            err << e.texto << " [" << textoBotao(e.resposta) << "]" << Qt::endl;
+        }
+    });
+
+    Contexto ctx;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.interacao = &interacao;
+
+    const QStringList todos = app.arguments().mid(1);
+    QString nomeComando;
+    for (int i = 0; i < todos.size(); ++i) {
+        const QString &a = todos.at(i);
+        if (nomeComando.isEmpty() && (a == QLatin1String("--version") || a == QLatin1String("-V"))) {
+            out << VersaoAtual() << Qt::endl;
+            return SaidaOk;
+        }
+        if (nomeComando.isEmpty() && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            imprimeUso(out);
+            return SaidaOk;
+        }
+        if (a == QLatin1String("--dir")) {
+            if (i + 1 >= todos.size())
+                return ctx.uso(QStringLiteral("a opção --dir exige o nome de uma pasta"));
+            ctx.pastaDados = todos.at(++i);
+        } else if (a.startsWith(QLatin1String("--dir="))) {
+            ctx.pastaDados = a.mid(6);
+        } else if (a == QLatin1String("--sim")) {
+            ctx.sim = true;
+        } else if (nomeComando.isEmpty()) {
+            if (a.startsWith(QLatin1Char('-')))
+                return ctx.uso(QStringLiteral("opção desconhecida: ") + a);
+            nomeComando = a;
+        } else {
+            ctx.args << a;
+        }
+    }
+    interacao.respondeSim(ctx.sim);
+
+    if (nomeComando.isEmpty()) {
+        imprimeUso(err);
+        return SaidaUso;
+    }
+    const auto it = comandos().find(nomeComando);
+    if (it == comandos().end())
+        return ctx.uso(QStringLiteral("comando desconhecido: ") + nomeComando);
+    const int r = it->second.executa(ctx);
+    out.flush();
+    err.flush();
+    return r;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace quorvel {
+
+// The buttons a message box or question can show. The texts the user sees are
+// "Sim", "Não", "Cancelar" and "OK".
+enum class Botao { Nenhum, Ok, Sim, Nao, Cancelar };
+
+enum class TipoMensagem { Informacao, Aviso, Erro, Pergunta };
+
+QString textoBotao(Botao botao);
+
+// Everything a workflow asks or tells the user goes through this interface:
+// messages, questions, file and folder choices, the status line, the progress
+// bar and the request to cancel long work. The desktop program implements it
+// with dialogs and its main window; tests and quorvel-cli use
+// InteracaoRoteirizada.
+class Interacao
+{
+public:
+    virtual ~Interacao();
+
+    // A modal message with an OK button.
+    virtual void mensagem(const QString &texto, const QString &titulo = QString(),
+                          TipoMensagem tipo = TipoMensagem::Informacao) = 0;
+
+    // A question. `botoes` lists the buttons in the order shown, `padrao` is
+    // the default button (the one Enter presses). Returns the button chosen.
+    virtual Botao pergunta(const QString &texto, const QString &titulo,
+                           const QList<Botao> &botoes, Botao padrao) = 0;
+
+    // File and folder choices. An empty result means the user cancelled.
+    // `filtro` uses Qt's "Descrição (*.ext *.ext2);;Outro (*.x)" form.
+    virtual QString escolheArquivoParaAbrir(const QString &titulo, const QString &pasta,
+                                            const QString &filtro) = 0;
+    virtual QString escolheArquivoParaSalvar(const QString &titulo, const QString &caminhoSugerido,
+                                             const QString &filtro) = 0;
+    virtual QString escolhePasta(const QString &titulo, const QString &pasta) = 0;
+
+    // The status line (pMsgPanel). A text containing "..." means "working".
+    virtual void status(const QString &texto) = 0;
+
+    // The progress bar: shown while posicao > 0; reset to 0 when the work ends.
+    virtual void progresso(qint64 posicao, qint64 maximo) = 0;
+
+    // Polled between steps of long work; true when the user asked to stop
+    // (Escape in the desktop program).
+    virtual bool cancelamentoPedido() = 0;
+
+    // Convenience: a Yes/No question.
+    bool confirma(const QString &texto, const QString &titulo, Botao padrao = Botao::Nao);
+};
+
+// One event recorded by InteracaoRoteirizada, for tests and for the CLI.
+struct EventoInteracao
+{
+    enum Tipo { Mensagem, Pergunta, Arquivo, Status, Progresso };
+    Tipo tipo = Mensagem;
+    QString texto;
+    QString titulo;
+    Botao resposta = Botao::Nenhum;
+};
+
+// A headless Interacao with scripted answers. Questions take the next scripted
+// answer; with none left, the default button (or Sim, when `respondeSim` is
+// set, as quorvel-cli's --sim asks). File choices take the next scripted path,
+// or empty (cancelled). Every message and question is recorded in order, and
+// optionally echoed through `eco` (the CLI prints them on standard error).
+class InteracaoRoteirizada : public Interacao
+{
+public:
+    InteracaoRoteirizada() = default;
+
+    void mensagem(const QString &texto, const QString &titulo, TipoMensagem tipo) override;
+    Botao pergunta(const QString &texto, const QString &titulo, const QList<Botao> &botoes,
+                   Botao padrao) override;
+    QString escolheArquivoParaAbrir(const QString &titulo, const QString &pasta,
+                                    const QString &filtro) override;
+    QString escolheArquivoParaSalvar(const QString &titulo, const QString &caminhoSugerido,
+                                     const QString &filtro) override;
+    QString escolhePasta(const QString &titulo, const QString &pasta) override;
+    void status(const QString &texto) override;
+    void progresso(qint64 posicao, qint64 maximo) override;
+    bool cancelamentoPedido() override;
+
+    // Script.
+    void respondeSim(bool sim) { m_respondeSim = sim; }
+    void enfileiraResposta(Botao resposta) { m_respostas.push_back(resposta); }
+    void enfileiraArquivo(const QString &caminho) { m_arquivos.push_back(caminho); }
+    // Cancel once `progresso` has been called this many times (-1: never).
+    void cancelaAposProgressos(int n) { m_cancelarApos = n; }
+    void cancela() { m_cancelado = true; }
+    void setEco(std::function<void(const EventoInteracao &)> eco) { m_eco = std::move(eco); }
+
+    // What happened.
+    const QList<EventoInteracao> &eventos() const { return m_eventos; }
+    QStringList mensagens() const;   // texts of messages, in order
+    QStringList perguntas() const;   // texts of questions, in order
+    QStringList statusMostrados() const;
+    QString ultimoStatus() const { return m_ultimoStatus; }
+    qint64 ultimaPosicao() const { return m_posicao; }
+    int chamadasProgresso() const { return m_chamadasProgresso; }
+    void limpa();
+
+private:
+    void registra(const EventoInteracao &e);
+
+    bool m_respondeSim = false;
+    std::deque<Botao> m_respostas;
+    std::deque<QString> m_arquivos;
+    QList<EventoInteracao> m_eventos;
+    QString m_ultimoStatus;
+    qint64 m_posicao = 0;
+    int m_chamadasProgresso = 0;
+    int m_cancelarApos = -1;
+    bool m_cancelado = false;
+    std::function<void(const EventoInteracao &)> m_eco;
+};
+
+} // namespace quorvel
