@@ -125,3 +125,14 @@ private:
 };
 
 } // namespace quorvel
+
+namespace quorvel {
+
+// The status line. A text containing "..." means "working" (the desktop
+// program shows the hourglass); an empty text clears the line.
+inline void pMsgPanel(Interacao &interacao, const QString &texto)
+{
+    interacao.status(texto);
+}
+
+} // namespace quorvel
