@@ -1,0 +1,95 @@
+#include "media/compressao.h"
+
+#include "gtest_qt.h"
+#include "pasta_temporaria.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using quorvel::teste::PastaTemporaria;
+
+namespace {
+
+struct Saida
+{
+    int codigo = -1;
+    QString out;
+    QString err;
+};
+
+Saida cli(const QStringList &argumentos)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUORVEL_CLI_PATH), argumentos);
+    Saida s;
+    if (!p.waitForFinished(120000)) {
+        ADD_FAILURE() << "quorvel-cli did not finish";
+        return s;
+    }
+    s.codigo = p.exitCode();
+    s.out = QString::fromUtf8(p.readAllStandardOutput());
+    s.err = QString::fromUtf8(p.readAllStandardError());
+    return s;
+}
+
+const QByteArray Documento = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<arquivo><dados>S\xE3o</dados></arquivo>\r\n";
+
+} // namespace
+
+TEST(CliCompactar, IdaEVoltaComPerguntaAntesDeSobrepor)
+{
+    PastaTemporaria pasta;
+    const QString xml = pasta.escreve(QStringLiteral("com espaço/AE1.xml"), Documento);
+    const QString zib = pasta.arquivo(QStringLiteral("com espaço/AE1.zib"));
+
+    Saida s = cli({QStringLiteral("compactar"), xml});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out, QDir::toNativeSeparators(zib) + QLatin1Char('\n'));
+    EXPECT_TRUE(quorvel::DescomprimirDados(pasta.le(zib)) == Documento);
+
+    // The media file exists now: without --sim the question is answered No.
+    pasta.escreve(QStringLiteral("com espaço/AE1.zib"), "antigo");
+    s = cli({QStringLiteral("compactar"), xml});
+    EXPECT_EQ(s.codigo, 3);
+    EXPECT_TRUE(s.err.contains(QStringLiteral("Deseja continuar mesmo assim sobrepondo o aquivo? [Não]")))
+        << s.err.toStdString();
+    EXPECT_TRUE(pasta.le(zib) == QByteArray("antigo"));
+    s = cli({QStringLiteral("--sim"), QStringLiteral("compactar"), xml});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+
+    const QString volta = pasta.arquivo(QStringLiteral("volta.xml"));
+    s = cli({QStringLiteral("descompactar"), zib, volta});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out, QDir::toNativeSeparators(volta) + QLatin1Char('\n'));
+    EXPECT_TRUE(pasta.le(volta) == Documento);
+}
+
+TEST(CliCompactar, Erros)
+{
+    PastaTemporaria pasta;
+    const QString xml = pasta.escreve(QStringLiteral("AE1.xml"), Documento);
+    const QString ruim = pasta.escreve(QStringLiteral("AE2.zib"), Documento);
+    const struct
+    {
+        QStringList argumentos;
+        int codigo;
+        QString trecho;
+    } casos[] = {
+        {{"compactar"}, 2, "uso: quorvel-cli compactar"},
+        {{"descompactar", "a.zib", "b.xml", "c"}, 2, "uso: quorvel-cli descompactar"},
+        {{"descompactar", xml}, 2, "Extensão do arquivo selecionado deve corresponder a um tipo .zib!"},
+        {{"descompactar", ruim}, 3, "Não foi possível descompactar o arquivo"},
+        {{"compactar", pasta.arquivo("falta.xml")}, 3, "o arquivo não foi encontrado"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.argumentos.join(' ').toStdString());
+        const Saida s = cli(c.argumentos);
+        EXPECT_EQ(s.codigo, c.codigo);
+        EXPECT_TRUE(s.err.contains(c.trecho)) << s.err.toStdString();
+        EXPECT_TRUE(s.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(pasta.arquivo(QStringLiteral("AE2.xml"))));
+}
