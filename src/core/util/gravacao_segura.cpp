@@ -1,0 +1,62 @@
+#include "util/gravacao_segura.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quorvel {
+
+QString mensagemErroGravacao(const QString &caminho, const QString &motivo)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo ") + QDir::toNativeSeparators(caminho)
+           + QStringLiteral(": ") + motivo;
+}
+
+static bool falha(const QString &caminho, const QString &motivo, QString *erro)
+{
+    if (erro)
+        *erro = mensagemErroGravacao(caminho, motivo);
+    return false;
+}
+
+bool gravaArquivoSeguro(const QString &caminho, const EscritorDeArquivo &escreve, QString *erro)
+{
+    if (caminho.isEmpty())
+        return falha(caminho, QStringLiteral("caminho vazio"), erro);
+    if (QFileInfo(caminho).isDir())
+        return falha(caminho, QStringLiteral("o caminho é uma pasta"), erro);
+
+    QSaveFile arquivo(caminho);
+    // Never write in place: the old file must survive any failure.
+    arquivo.setDirectWriteFallback(false);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return falha(caminho, arquivo.errorString(), erro);
+
+    QString motivo;
+    const bool escreveu = escreve ? escreve(arquivo, motivo) : true;
+    if (!escreveu || arquivo.error() != QFileDevice::NoError) {
+        if (arquivo.error() != QFileDevice::NoError && motivo.isEmpty())
+            motivo = arquivo.errorString();
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("gravação interrompida");
+        arquivo.cancelWriting();
+        return falha(caminho, motivo, erro);
+    }
+    if (!arquivo.commit())
+        return falha(caminho, arquivo.errorString(), erro);
+    if (erro)
+        erro->clear();
+    return true;
+}
+
+bool gravaArquivoSeguro(const QString &caminho, const QByteArray &conteudo, QString *erro)
+{
+    return gravaArquivoSeguro(
+        caminho,
+        [&conteudo](QIODevice &dispositivo, QString &) {
+            return dispositivo.write(conteudo) == conteudo.size();
+        },
+        erro);
+}
+
+} // namespace quorvel
