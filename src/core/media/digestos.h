@@ -27,7 +27,4 @@ QString GeraMD5ArquivoEnvio(const QString &caminho);
 // the code page cannot hold count as "?".
 QString GeraMD5Texto(const QString &texto);
 
-// The text in Windows-1252, the code page of the texts the program writes.
-QByteArray CodificaWindows1252(const QString &texto);
-
 } // namespace quorvel

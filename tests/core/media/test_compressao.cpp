@@ -321,21 +321,7 @@ TEST(Digestos, VetoresConhecidosEmArquivoETexto)
 
 TEST(Digestos, TextoNaPaginaDeCodigoWindows1252)
 {
-    const struct
-    {
-        QString texto;
-        QByteArray bytes;
-    } casos[] = {
-        {QStringLiteral("ação"), QByteArray("a\xE7\xE3o")},
-        {QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ"),
-         QByteArray("\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B"
-                    "\x9C\x9E\x9F")},
-        {QStringLiteral("ÿ é"), QByteArray("\xFF \xE9")},
-        {QStringLiteral("漢 😀 \u0081"), QByteArray("? ? ?")},
-    };
-    for (const auto &caso : casos)
-        EXPECT_EQ(CodificaWindows1252(caso.texto).toHex(), caso.bytes.toHex()) << caso.texto.toStdString();
-
+    // The text is hashed in Windows-1252 (the codec has its own tests).
     EXPECT_EQ(GeraMD5Texto(QStringLiteral("ação")), QStringLiteral("AE4A7803202641A834921DAD2D15BB2C"));
     EXPECT_EQ(GeraMD5Texto(QStringLiteral("Protocolo 123 – €")), QStringLiteral("EB32ECE0FA48371E40D04DBB7AF6FB94"));
 }
