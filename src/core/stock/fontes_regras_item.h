@@ -1,9 +1,14 @@
 #pragma once
 
+#include "stock/registro_item.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
+
+#include <unordered_map>
+#include <unordered_set>
 
 namespace quorvel {
 
@@ -23,19 +28,16 @@ class CamposDaFinalidadeMapa : public CamposDaFinalidade
 {
 public:
     CamposDaFinalidadeMapa() = default;
-    explicit CamposDaFinalidadeMapa(const QSet<QString> &visiveis, const QHash<QString, QString> &titulos = {})
-        : m_visiveis(visiveis), m_titulos(titulos)
-    {
-    }
-    bool visivel(const QString &campo) const override { return m_visiveis.contains(campo); }
-    QString titulo(const QString &campo) const override { return m_titulos.value(campo, campo); }
+    explicit CamposDaFinalidadeMapa(const QSet<QString> &visiveis, const QHash<QString, QString> &titulos = {});
+    bool visivel(const QString &campo) const override { return m_visiveis.count(campo) != 0; }
+    QString titulo(const QString &campo) const override;
 
     void defineVisivel(const QString &campo, bool visivel);
-    void defineTitulo(const QString &campo, const QString &titulo) { m_titulos.insert(campo, titulo); }
+    void defineTitulo(const QString &campo, const QString &titulo) { m_titulos[campo] = titulo; }
 
 private:
-    QSet<QString> m_visiveis;
-    QHash<QString, QString> m_titulos;
+    std::unordered_set<QString, HashNome> m_visiveis;
+    std::unordered_map<QString, QString, HashNome> m_titulos;
 };
 
 // The NCM table as the item rules use it.
@@ -54,11 +56,11 @@ class ConsultaNcmMapa : public ConsultaNcm
 {
 public:
     void adiciona(const QString &codigo, const QString &descricao);
-    bool vazia() const override { return m_descricoes.isEmpty(); }
+    bool vazia() const override { return m_descricoes.empty(); }
     bool localiza(const QString &codigo, QString *descricao) const override;
 
 private:
-    QHash<QString, QString> m_descricoes; // by upper-cased code
+    std::unordered_map<QString, QString, HashNome> m_descricoes; // by upper-cased code
 };
 
 // The answer of the FEM margin lookup for an NCM code.
@@ -95,7 +97,7 @@ public:
 
 private:
     QVector<Linha> m_linhas;
-    QHash<QString, int> m_primeira; // first row of each upper-cased code
+    std::unordered_map<QString, int, HashNome> m_primeira; // first row of each upper-cased code
 };
 
 // The one-line hint strip above the help memo, and the "Indicador do Tipo:"

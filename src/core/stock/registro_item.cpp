@@ -22,13 +22,13 @@ void RegistroItem::gravaDecimal(const QString &campo, const Decimal &valor)
 struct RegistroItemMapa::Layout
 {
     QVector<InfoCampo> campos;
-    QHash<QString, int> indices;
+    std::unordered_map<QString, int, HashNome> indices;
 
     explicit Layout(const QVector<InfoCampo> &c) : campos(c)
     {
-        indices.reserve(c.size());
+        indices.reserve(static_cast<size_t>(c.size()));
         for (int i = 0; i < c.size(); ++i)
-            indices.insert(c.at(i).nome, i);
+            indices.emplace(c.at(i).nome, i);
     }
 };
 
@@ -71,22 +71,23 @@ const QVector<InfoCampo> &RegistroItemMapa::campos() const
 
 const InfoCampo *RegistroItemMapa::infoCampo(const QString &campo) const
 {
-    const auto it = m_layout->indices.constFind(campo);
-    return it == m_layout->indices.constEnd() ? nullptr : &m_layout->campos.at(*it);
+    const auto it = m_layout->indices.find(campo);
+    return it == m_layout->indices.end() ? nullptr : &m_layout->campos.at(it->second);
 }
 
 int RegistroItemMapa::indice(const QString &campo) const
 {
-    const auto it = m_layout->indices.constFind(campo);
-    if (it == m_layout->indices.constEnd())
+    const auto it = m_layout->indices.find(campo);
+    if (it == m_layout->indices.end())
         throw ErroCampoInexistente(campo);
-    return *it;
+    return it->second;
 }
 
 bool RegistroItemMapa::vazio(const QString &campo) const
 {
-    const Valor &v = m_valores.at(indice(campo));
-    return v.nulo || (!m_layout->campos.at(indice(campo)).numerico() && v.texto.isEmpty());
+    const int i = indice(campo);
+    const Valor &v = m_valores.at(i);
+    return v.nulo || (!m_layout->campos.at(i).numerico() && v.texto.isEmpty());
 }
 
 double RegistroItemMapa::valor(const QString &campo) const

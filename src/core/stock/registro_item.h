@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace quorvel {
 
@@ -21,6 +22,21 @@ struct InfoCampo
     bool somenteLeitura = false;
 
     bool numerico() const { return tipo == TipoCampo::Inteiro || tipo == TipoCampo::Flutuante; }
+};
+
+// A cheap hash for field names and codes (FNV-1a over the UTF-16 units), for
+// the lookups done many times per item.
+struct HashNome
+{
+    size_t operator()(const QString &nome) const noexcept
+    {
+        quint64 h = 14695981039346656037ull;
+        for (QChar c : nome) {
+            h ^= c.unicode();
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h);
+    }
 };
 
 // Raised by a record when a rule names a field the record does not have.

@@ -174,9 +174,10 @@ bool Verificacao::executa()
 bool Verificacao::verificacoesGerais()
 {
     for (const InfoCampo &campo : m_reg.campos()) {
-        if (!visivel(campo.nome) || campo.somenteLeitura || campo.tipo == TipoCampo::Memo
-            || campo.nome.contains(QLatin1String("PC_")) || campo.nome.contains(QLatin1String("ALQ_"))
-            || campo.nome == CD_EAN13 || campo.nome == CD_NCM || !campo.numerico())
+        // Only numeric fields can be zeroed or negative (memos, CD_EAN13 and
+        // CD_NCM are not numeric); rates and percentages are left alone.
+        if (!campo.numerico() || campo.somenteLeitura || campo.nome.contains(QLatin1String("PC_"))
+            || campo.nome.contains(QLatin1String("ALQ_")) || !visivel(campo.nome))
             continue;
         if (m_reg.vazio(campo.nome)) {
             m_reg.gravaValor(campo.nome, 0.0);

@@ -279,9 +279,13 @@ int Decimal::compara(const Decimal &a, const Decimal &b)
         return sa < sb ? -1 : 1;
     if (sa == 0)
         return 0;
-    const int escala = std::max(a.m_escala, b.m_escala);
-    const int c = comparaMagnitudes(escalada(a.m_mag, escala - a.m_escala),
-                                    escalada(b.m_mag, escala - b.m_escala));
+    int c;
+    if (a.m_escala == b.m_escala)
+        c = comparaMagnitudes(a.m_mag, b.m_mag);
+    else if (a.m_escala < b.m_escala)
+        c = comparaMagnitudes(escalada(a.m_mag, b.m_escala - a.m_escala), b.m_mag);
+    else
+        c = comparaMagnitudes(a.m_mag, escalada(b.m_mag, a.m_escala - b.m_escala));
     return sa > 0 ? c : -c;
 }
 
