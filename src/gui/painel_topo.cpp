@@ -54,6 +54,7 @@ PainelTopo::PainelTopo(QWidget *parent)
         " stop:0 white, stop:1 silver); }"));
     m_ajuda = criaBotao(m_barra, QStringLiteral("tbAjuda"), QStringLiteral("&Ajuda "),
                         QStringLiteral("Ajuda operacional geral"), QStyle::SP_DialogHelpButton);
+    m_ajuda->setEnabled(false); // until the help download is in the program
     m_gerencial = criaBotao(m_barra, QStringLiteral("tbGerencial"), QStringLiteral("&Gerencial"),
                             QStringLiteral("Perfil gerencial"),
                             QStyle::SP_FileDialogDetailedView);

@@ -151,15 +151,16 @@ TEST(TfPrincipal, BarraDeFerramentasEMenus)
     TfPrincipal &j = *t.janela;
     PainelTopo *topo = j.painelTopo();
 
-    struct Botao { QToolButton *botao; QString texto; QString dica; bool visivel; };
+    struct Botao { QToolButton *botao; QString texto; QString dica; bool habilitado; };
     const Botao botoes[] = {
-        {topo->tbAjuda(), "&Ajuda ", "Ajuda operacional geral", true},
-        {topo->tbGerencial(), "&Gerencial", "Perfil gerencial", false},
+        {topo->tbAjuda(), "&Ajuda ", "Ajuda operacional geral", false}, // help not built yet
+        {topo->tbGerencial(), "&Gerencial", "Perfil gerencial", false}, // hidden until allowed
         {topo->tbFinalizar(), "&Finalizar", "Finalizar o aplicativo", true},
     };
     for (const Botao &b : botoes) {
         EXPECT_EQ(b.botao->text(), b.texto);
         EXPECT_EQ(b.botao->toolTip(), b.dica);
+        EXPECT_EQ(b.botao->isEnabled(), b.habilitado) << b.texto.toStdString();
     }
     EXPECT_FALSE(topo->gerencialVisivel());
     EXPECT_EQ(topo->gbInternet()->title(), QStringLiteral("Internet:"));
@@ -235,6 +236,7 @@ TEST(TfPrincipal, AcessoGerencialPorUsuario)
         j.aplicaAcessoGerencial(c.acesso);
         SCOPED_TRACE(testing::Message() << c.acesso.dominioInterno << c.acesso.master << c.acesso.equipe);
         EXPECT_EQ(j.painelTopo()->gerencialVisivel(), c.gerencial);
+        EXPECT_EQ(j.painelTopo()->tbGerencial()->isEnabled(), c.gerencial);
         EXPECT_EQ(j.menus()->GeraTabelaNCM1()->isVisible(), c.geradores);
         EXPECT_EQ(j.menus()->GeraTabelaFEM1()->isVisible(), c.geradores);
         EXPECT_EQ(j.menus()->CompactarZib1()->isVisible(), c.ferramentas);
