@@ -3,7 +3,10 @@
 #include "app/interacao.h"
 
 #include <QFileInfo>
-#include <QStringMatcher>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace quorvel {
 
@@ -16,10 +19,19 @@ const QString kSomenteLetras = QStringLiteral(
     "Informe apenas caracteres alfabéticos para pesquisar na coluna de Descrição NCM ou clique em outra coluna "
     "para mudar o foco da pesquisa!");
 
+// Case-folded, in composed form. Only text with combining marks needs the
+// (slow) normalisation; typed and published text is already composed.
 QString dobra(const QString &s)
 {
-    return s.normalized(QString::NormalizationForm_C).toCaseFolded();
+    for (const QChar c : s) {
+        if (c.unicode() >= 0x0300 && c.isMark())
+            return s.normalized(QString::NormalizationForm_C).toCaseFolded();
+    }
+    return s.toCaseFolded();
 }
+
+// Separates the descriptions in the joined search text; never typed.
+constexpr char16_t kSeparador = u'\0';
 
 // A LIKE pattern: "%" any run, "_" any one character.
 class PadraoLike
@@ -98,6 +110,33 @@ private:
     bool m_umCaractere = false;
 };
 
+// Stands, in the one-byte copy of the descriptions, for a character outside
+// Latin-1; a search text holding such a character (or a control character)
+// uses the UTF-16 text instead.
+constexpr char kForaDoLatin1 = '\x1A';
+
+bool cabeEmLatin1(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() > 0xFF || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+// Finds `agulha` in `texto` from `de` (bytes). glibc's memmem is several
+// times faster than the generic search on this text.
+size_t achaBytes(std::string_view texto, std::string_view agulha, size_t de)
+{
+#if defined(__GLIBC__)
+    if (de > texto.size())
+        return std::string_view::npos;
+    const void *achou = memmem(texto.data() + de, texto.size() - de, agulha.data(), agulha.size());
+    return achou ? static_cast<size_t>(static_cast<const char *>(achou) - texto.data()) : std::string_view::npos;
+#else
+    return texto.find(agulha, de);
+#endif
+}
+
 bool temCuringa(const QString &s)
 {
     return s.contains(QLatin1Char('%')) || s.contains(QLatin1Char('_'));
@@ -156,11 +195,25 @@ IndiceNcm::IndiceNcm(const LinhasNcm &tabela)
     m_codigos.reserve(tabela.size());
     m_descricoes.reserve(tabela.size());
     m_porCodigo.reserve(static_cast<qsizetype>(tabela.size()));
+    m_inicios.reserve(tabela.size());
+    qsizetype total = 0;
+    for (const auto &l : tabela)
+        total += l.descricao.size() + 1;
+    m_texto.reserve(total);
     for (size_t i = 0; i < tabela.size(); ++i) {
         m_codigos.push_back(dobra(tabela[i].codigo));
         m_descricoes.push_back(dobra(tabela[i].descricao));
+        m_inicios.push_back(m_texto.size());
+        m_texto += m_descricoes.back();
+        m_texto += QChar(kSeparador);
         if (!m_porCodigo.contains(m_codigos.back()))
             m_porCodigo.insert(m_codigos.back(), static_cast<int>(i));
+    }
+    m_textoLatin1.resize(m_texto.size());
+    char *destino = m_textoLatin1.data();
+    for (qsizetype i = 0; i < m_texto.size(); ++i) {
+        const char16_t u = m_texto.at(i).unicode();
+        destino[i] = u > 0xFF ? kForaDoLatin1 : static_cast<char>(u);
     }
 }
 
@@ -190,11 +243,37 @@ std::vector<int> IndiceNcm::descricoesQueContem(const QString &texto) const
 {
     std::vector<int> r;
     const QString t = dobra(texto);
+    if (t.contains(QChar(kSeparador)))
+        return r;
     if (!temCuringa(t)) {
-        const QStringMatcher busca(t, Qt::CaseSensitive);
-        for (size_t i = 0; i < m_descricoes.size(); ++i)
-            if (busca.indexIn(m_descricoes[i]) >= 0)
+        // One pass over the joined text; after a hit, go on from the next row.
+        if (t.isEmpty()) {
+            for (size_t i = 0; i < m_descricoes.size(); ++i)
                 r.push_back(static_cast<int>(i));
+            return r;
+        }
+        const bool latin1 = cabeEmLatin1(t);
+        const QByteArray agulhaLatin1 = latin1 ? t.toLatin1() : QByteArray();
+        const std::string_view palheiro(m_textoLatin1.constData(), static_cast<size_t>(m_textoLatin1.size()));
+        const std::string_view agulha(agulhaLatin1.constData(), static_cast<size_t>(agulhaLatin1.size()));
+        qsizetype pos = 0;
+        while (true) {
+            qsizetype p = -1;
+            if (latin1) {
+                const size_t achou = achaBytes(palheiro, agulha, static_cast<size_t>(pos));
+                p = achou == std::string_view::npos ? -1 : static_cast<qsizetype>(achou);
+            } else {
+                p = QStringView(m_texto).indexOf(t, pos);
+            }
+            if (p < 0)
+                break;
+            const auto it = std::upper_bound(m_inicios.begin(), m_inicios.end(), p);
+            const size_t linha = static_cast<size_t>(std::distance(m_inicios.begin(), it)) - 1;
+            r.push_back(static_cast<int>(linha));
+            if (linha + 1 >= m_inicios.size())
+                break;
+            pos = m_inicios[linha + 1];
+        }
         return r;
     }
     const PadraoLike padrao(QLatin1Char('%') + t + QLatin1Char('%'));

@@ -70,6 +70,9 @@ public:
 private:
     std::vector<QString> m_codigos;      // case-folded
     std::vector<QString> m_descricoes;   // case-folded, NFC
+    QString m_texto;                     // the descriptions joined, each followed by a separator
+    QByteArray m_textoLatin1;            // the same, one byte a character (Latin-1)
+    std::vector<qsizetype> m_inicios;    // where each description starts in m_texto
     QHash<QString, int> m_porCodigo;
 };
 

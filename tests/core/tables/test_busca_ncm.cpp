@@ -29,6 +29,7 @@ LinhasNcm tabelaDeBusca()
         {"84713012", "Máquinas./De peso inferior a 3,5 kg, com tela de 140 cm2"},
         {"84714100", "Máquinas./AÇÃO direta 100 % automática"},
         {"85171300", "Aparelhos./Telefones d'água"},
+        {"96081000", "Símbolos./Preço em € e ω"},
     });
 }
 
@@ -49,7 +50,7 @@ TEST(AvaliaBuscaNcm, RegrasDaColunaEFiltros)
     const Caso casos[] = {
         {C, "8471", {}, {3, 4}},
         {C, "22030000", {}, {2}},
-        {C, "", {}, {0, 1, 2, 3, 4, 5}},
+        {C, "", {}, {0, 1, 2, 3, 4, 5, 6}},
         {C, "0101 ", {}, {}},
         {C, "99", {}, {}},
         {C, "847a", kDigitos, {}},
@@ -70,6 +71,10 @@ TEST(AvaliaBuscaNcm, RegrasDaColunaEFiltros)
         {D, "m_quinas", {}, {3, 4}},
         {D, "vivos./cavalos:/r", {}, {0}},
         {D, "x", {}, {}},
+        {D, "€", {}, {6}},
+        {D, "PREÇO EM € E Ω", {}, {6}},
+        {D, "e ω", {}, {6}},
+        {D, "bolos./preço", {}, {6}},
     };
     for (const auto &c : casos) {
         const auto r = AvaliaBuscaNcm(indice, c.campo, QString::fromUtf8(c.texto));
@@ -87,7 +92,7 @@ TEST(BuscaNcm, RecusaMantemOFiltroAnterior)
     InteracaoRoteirizada ui;
     EXPECT_EQ(busca.campoAtivo(), CampoNcm::Descricao);
     EXPECT_FALSE(busca.filtrada());
-    EXPECT_EQ(busca.linhasVisiveis().size(), 6u);
+    EXPECT_EQ(busca.linhasVisiveis().size(), 7u);
 
     EXPECT_TRUE(busca.textoAlterado(ui, "cerveja"));
     EXPECT_EQ(busca.linhasVisiveis(), std::vector<int>{2});
@@ -104,7 +109,7 @@ TEST(BuscaNcm, RecusaMantemOFiltroAnterior)
 
     busca.limpaFiltro();
     EXPECT_FALSE(busca.filtrada());
-    EXPECT_EQ(busca.linhasVisiveis().size(), 6u);
+    EXPECT_EQ(busca.linhasVisiveis().size(), 7u);
 }
 
 TEST(IndiceNcm, LocalizaCodigoExatoSemDistinguirCaixa)
@@ -115,7 +120,7 @@ TEST(IndiceNcm, LocalizaCodigoExatoSemDistinguirCaixa)
     const IndiceNcm indice(t);
     EXPECT_EQ(indice.localiza("01012100"), 0);
     EXPECT_EQ(indice.localiza("85171300"), 5);
-    EXPECT_EQ(indice.localiza("AB12CD34"), 6);
+    EXPECT_EQ(indice.localiza("AB12CD34"), 7);
     EXPECT_EQ(indice.localiza("0101210"), -1);
     EXPECT_EQ(indice.localiza(" 01012100"), -1);  // callers trim
     EXPECT_EQ(indice.localiza(""), -1);
