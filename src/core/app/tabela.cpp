@@ -1259,6 +1259,13 @@ Registro Tabela::registro(int linha) const
     return Registro(this, m_visao[size_t(linha)], buffer);
 }
 
+Registro Tabela::registroArmazenado(int indice) const
+{
+    if (indice < 0 || indice >= int(m_ordemNatural.size()))
+        return Registro();
+    return Registro(this, m_ordemNatural[size_t(indice)], false);
+}
+
 // ---------------------------------------------------------------------------
 // Locate
 // ---------------------------------------------------------------------------

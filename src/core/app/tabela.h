@@ -273,6 +273,9 @@ public:
     // Read access to any row of the view without moving the cursor. The
     // current row, while editing, shows the edit buffer.
     Registro registro(int linha) const;
+    // Every stored row in insertion order, filter and index ignored
+    // (0 .. quantidadeTotal()-1); for writers that save the whole table.
+    Registro registroArmazenado(int indice) const;
 
     // Formatting helpers usable for any value of a field.
     QString formataExibicao(int campo, const QVariant &valor) const;
