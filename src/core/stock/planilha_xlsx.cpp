@@ -368,9 +368,14 @@ bool FonteXlsx::leEstilos(const QString &parte)
         return true;
     QHash<int, QString> codigos;
     XmlSeguro x(dados, m_limites.profundidadeXml);
+    bool emFormatos = false;  // differential formats carry numFmt elements of their own
     bool emEstilosDeCelula = false;
     while (x.proximo()) {
-        if (x.inicio(u"numFmt")) {
+        if (x.inicio(u"numFmts")) {
+            emFormatos = true;
+        } else if (x.fim(u"numFmts")) {
+            emFormatos = false;
+        } else if (emFormatos && x.inicio(u"numFmt")) {
             codigos.insert(x.atributo("numFmtId").toInt(), x.atributo("formatCode"));
         } else if (x.inicio(u"cellXfs")) {
             emEstilosDeCelula = true;
