@@ -56,29 +56,43 @@ public:
     {
         QNetworkAccessManager gerente;
         rede::configuraProxy(gerente);
-        QNetworkRequest req = rede::requisicaoSemCache(m_atual);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-        req.setMaximumRedirectsAllowed(qMax(0, m_opcoes.maxRedirecionamentos));
+        // Redirects are followed here, hop by hop, so each one is judged
+        // before anything is asked of the new address.
+        for (;;) {
+            QNetworkRequest req = rede::requisicaoSemCache(m_atual);
+            req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            m_resposta = gerente.get(req);
+            m_resposta->setReadBufferSize(64 * 1024);
+            aguarda();
 
+            const QUrl para = redirecionamento();
+            if (!para.isEmpty()) {
+                m_r.statusHttp = statusAtual();
+                descarta();
+                if (!aceitaRedirecionamento(para))
+                    return;
+                continue;
+            }
+            conclui();
+            descarta();
+            return;
+        }
+    }
+
+private:
+    void aguarda()
+    {
         QEventLoop laco;
         QTimer relogio;
         relogio.setSingleShot(true);
         QTimer sondaCancelamento;
         sondaCancelamento.setInterval(100);
 
-        m_resposta = gerente.get(req);
-        m_resposta->setReadBufferSize(64 * 1024);
-
         QObject::connect(&relogio, &QTimer::timeout, [this] {
             falha(Falha::TempoEsgotado,
                   QStringLiteral("O servidor %1 não respondeu no tempo limite.").arg(m_atual.host()));
         });
         QObject::connect(&sondaCancelamento, &QTimer::timeout, [this] { verificaCancelamento(); });
-        QObject::connect(m_resposta, &QNetworkReply::redirected, [this, &relogio](const QUrl &para) {
-            redireciona(para);
-            relogio.start(m_opcoes.msConexao);
-        });
         QObject::connect(m_resposta, &QNetworkReply::metaDataChanged, [this, &relogio] {
             relogio.start(m_opcoes.msInatividade);
             examinaCabecalho();
@@ -88,7 +102,7 @@ public:
             leDisponivel();
         });
         QObject::connect(m_resposta, &QNetworkReply::downloadProgress, [this](qint64 recebido, qint64 total) {
-            if (m_opcoes.interacao)
+            if (m_opcoes.interacao && status2xx(statusAtual()))
                 m_opcoes.interacao->progresso(recebido, qMax<qint64>(total, 0));
             verificaCancelamento();
         });
@@ -101,48 +115,63 @@ public:
             laco.exec(QEventLoop::ExcludeUserInputEvents);
         relogio.stop();
         sondaCancelamento.stop();
-
-        conclui();
         QObject::disconnect(m_resposta, nullptr, nullptr, nullptr);
+    }
+
+    void descarta()
+    {
         delete m_resposta;
         m_resposta = nullptr;
         if (m_opcoes.interacao)
             m_opcoes.interacao->progresso(0, 0);
     }
 
-private:
+    // The address a finished 3xx answer points to (empty when it is not one).
+    QUrl redirecionamento() const
+    {
+        if (m_r.falha != Falha::Nenhuma)
+            return QUrl();
+        const int status = statusAtual();
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+            return QUrl();
+        const QUrl para = m_resposta->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        return para.isEmpty() ? QUrl() : m_atual.resolved(para);
+    }
+
+    bool aceitaRedirecionamento(const QUrl &alvo)
+    {
+        ++m_redirecionamentos;
+        if (m_redirecionamentos > m_opcoes.maxRedirecionamentos || !redirecionamentoPermitido(m_atual, alvo)) {
+            m_r.urlFinal = m_atual;
+            m_r.falha = Falha::Redirecionamento;
+            m_r.erro = QStringLiteral("Redirecionamento recusado para %1.").arg(alvo.toDisplayString());
+            return false;
+        }
+        m_atual = alvo;
+        return true;
+    }
+
     void falha(Falha tipo, const QString &texto)
     {
         if (m_r.falha == Falha::Nenhuma) {
             m_r.falha = tipo;
             m_r.erro = texto;
         }
-        if (m_resposta && !m_resposta->isFinished())
+        if (!m_resposta || m_resposta->isFinished())
+            return;
+        if (tipo == Falha::StatusHttp) {
+            // Qt is still reporting its own error for this status; stop the
+            // transfer right after that.
+            QMetaObject::invokeMethod(m_resposta, &QNetworkReply::abort, Qt::QueuedConnection);
+        } else {
             m_resposta->abort();
+        }
     }
 
     void verificaCancelamento()
     {
         if (m_opcoes.interacao && m_opcoes.interacao->cancelamentoPedido())
             falha(Falha::Cancelado, QStringLiteral("Download cancelado pelo usuário."));
-    }
-
-    void redireciona(const QUrl &para)
-    {
-        const QUrl alvo = m_atual.resolved(para);
-        ++m_redirecionamentos;
-        if (m_redirecionamentos > m_opcoes.maxRedirecionamentos || !redirecionamentoPermitido(m_atual, alvo)) {
-            falha(Falha::Redirecionamento,
-                  QStringLiteral("Redirecionamento recusado para %1.").arg(alvo.toDisplayString()));
-            return;
-        }
-        m_atual = alvo;
-        if (m_r.bytes > 0) {  // a body that came with the redirect is not the file
-            m_arquivo.seek(0);
-            m_arquivo.resize(0);
-            m_r.bytes = 0;
-        }
-        Q_EMIT m_resposta->redirectAllowed();
     }
 
     int statusAtual() const
@@ -153,8 +182,8 @@ private:
     void examinaCabecalho()
     {
         const int status = statusAtual();
-        if (status == 0 || (status >= 300 && status < 400))
-            return;  // not yet known, or a redirect being followed
+        if (status < 200 || (status >= 300 && status < 400))
+            return;  // not yet known, or a redirect (judged when it ends)
         m_r.statusHttp = status;
         if (!status2xx(status)) {
             falha(Falha::StatusHttp, QStringLiteral("O servidor respondeu com o status HTTP %1.").arg(status));
