@@ -48,7 +48,7 @@ bool AbreAjuda(const QString &dirCorrente, const EnderecosOnline &enderecos, boo
 
 QList<LinkWeb> LinksWeb(const EnderecosOnline &enderecos)
 {
-    const QString resolucoes = QLatin1String(MenuResolucoes);
+    const QString resolucoes = QString::fromUtf8(MenuResolucoes);
     return {
         {resolucoes, QStringLiteral("4855/2015"),
          enderecos.noSite(QStringLiteral("/empresas/legislacao_tributaria/resolucoes/2015/rr4855_2015.htm")), false},

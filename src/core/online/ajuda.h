@@ -22,6 +22,7 @@ AbridorEndereco AbridorPadrao();
 
 // --- Help document --------------------------------------------------------
 
+// The texts in this header are UTF-8: take them with QString::fromUtf8.
 inline constexpr const char *NomeArquivoAjuda = "ajuda_quorvel.pdf";
 inline constexpr const char *TextoBotaoAjuda = "&Ajuda ";
 inline constexpr const char *DicaBotaoAjuda = "Ajuda operacional geral";

@@ -128,7 +128,7 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
     const QDir pasta(contexto.dirCorrente);
     const QString pagina = contexto.enderecos.paginaAplicativo();
 
-    interacao.status(QLatin1String(StatusPesquisandoVersoes));
+    interacao.status(QString::fromUtf8(StatusPesquisandoVersoes));
     const QString caminhoDocumento = pasta.filePath(QLatin1String(NomeArquivoVersao));
     OpcoesDownload opcoesDocumento = contexto.opcoesDocumento;
     if (!opcoesDocumento.interacao)
@@ -151,20 +151,20 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
         return 0;
 
     if (documento->exibirMsgPre)
-        interacao.mensagem(MensagemNovaVersao(*documento), QLatin1String(TituloAtualizacao));
+        interacao.mensagem(MensagemNovaVersao(*documento), QString::fromUtf8(TituloAtualizacao));
 
     const QString caminhoInstalador = pasta.filePath(documento->arquivoInstalacao);
     if (acoes.arquivoEmUso && acoes.arquivoEmUso(caminhoInstalador)) {
-        interacao.mensagem(QLatin1String(MensagemInstaladorEmUso), QLatin1String(TituloAtualizacao),
+        interacao.mensagem(QString::fromUtf8(MensagemInstaladorEmUso), QString::fromUtf8(TituloAtualizacao),
                            TipoMensagem::Aviso);
         return 0;
     }
 
     const bool instalar = interacao.confirma(
         PerguntaAtualizacao(propria, documento->versaoAtual, documento->arquivoInstalacao, pagina),
-        QLatin1String(TituloAtualizacao), Botao::Sim);
+        QString::fromUtf8(TituloAtualizacao), Botao::Sim);
     if (!instalar) {
-        interacao.mensagem(MensagemAtualizacaoRecusada(pagina), QLatin1String(TituloAtualizacao));
+        interacao.mensagem(MensagemAtualizacaoRecusada(pagina), QString::fromUtf8(TituloAtualizacao));
         return encerra(acoes);
     }
 
@@ -173,7 +173,7 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
         opcoesInstalador.interacao = &interacao;
     if (!DownloadArquivo(UrlInstalador(contexto.enderecos, documento->arquivoInstalacao), caminhoInstalador,
                          opcoesInstalador)) {
-        interacao.mensagem(QLatin1String(MensagemFalhaInstalador), QLatin1String(TituloAtualizacao),
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
                            TipoMensagem::Erro);
         return 0;
     }
@@ -184,18 +184,18 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
     if (documento->sha256Instalacao.isEmpty()
         || sha256DoArquivo(caminhoInstalador) != documento->sha256Instalacao) {
         QFile::remove(caminhoInstalador);
-        interacao.mensagem(MensagemInstaladorNaoVerificado(pagina), QLatin1String(TituloAtualizacao),
+        interacao.mensagem(MensagemInstaladorNaoVerificado(pagina), QString::fromUtf8(TituloAtualizacao),
                            TipoMensagem::Aviso);
         if (acoes.abre)
             acoes.abre(QUrl(pagina));
         return 0;
     }
 
-    interacao.status(QLatin1String(StatusPreparandoInstalador));
+    interacao.status(QString::fromUtf8(StatusPreparandoInstalador));
     QFile::setPermissions(caminhoInstalador,
                           QFile::permissions(caminhoInstalador) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     if (!acoes.iniciaInstalador || !acoes.iniciaInstalador(caminhoInstalador, QStringList())) {
-        interacao.mensagem(QLatin1String(MensagemFalhaInstalador), QLatin1String(TituloAtualizacao),
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
                            TipoMensagem::Erro);
         return 0;
     }

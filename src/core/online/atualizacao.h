@@ -76,6 +76,7 @@ QString PerguntaAtualizacao(const QString &versaoPropria, const QString &versaoO
                             const QString &arquivoInstalacao, const QString &paginaAplicativo);
 QString MensagemAtualizacaoRecusada(const QString &paginaAplicativo);
 QString MensagemInstaladorNaoVerificado(const QString &paginaAplicativo);
+// The texts below are UTF-8: take them with QString::fromUtf8.
 inline constexpr const char *TituloAtualizacao = "Atualização de versão";
 inline constexpr const char *StatusPesquisandoVersoes = "Pesquisando novas versões...";
 inline constexpr const char *MensagemInstaladorEmUso =

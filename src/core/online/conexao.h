@@ -15,6 +15,7 @@ bool EnderecoResponde(const QString &endereco, int msLimite = 4000);
 
 // Texts of the "Internet:" group: "Disponível" or "Não disponível".
 QString TextoStatusInternet(bool conectado);
+// UTF-8: take it with QString::fromUtf8.
 inline constexpr const char *DicaStatusInternet = "Requisito para atualização das tabelas UFEQX e SELIC";
 
 } // namespace quorvel
