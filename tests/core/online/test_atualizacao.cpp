@@ -167,9 +167,11 @@ TEST_F(AtualizaVersao, SimComDigestCorretoIniciaOInstaladorEEncerra)
               (QStringList{QString::fromUtf8("M: Nova versão disponível: 3.0.1.7\n\nNova tabela FEM.\n\n"
                                              "Clique OK para prosseguir com a atualização da versão"),
                            "P: " + pergunta}));
-    for (const EventoInteracao &e : interacao.eventos())
-        if (e.tipo == EventoInteracao::Pergunta)
+    for (const EventoInteracao &e : interacao.eventos()) {
+        if (e.tipo == EventoInteracao::Pergunta) {
             EXPECT_EQ(e.titulo, QString::fromUtf8("Atualização de versão"));
+        }
+    }
 
     ASSERT_EQ(observado.iniciados.size(), 1);
     EXPECT_EQ(observado.iniciados[0].first, arquivoInstalador());

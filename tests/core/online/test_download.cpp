@@ -140,8 +140,7 @@ TEST(DownloadArquivo, LimiteDeTamanho)
         o.tamanhoMaximo = c.limite;
         const ResultadoDownload r = BaixaArquivo(QUrl(servidor.url("/t")), pasta.arquivo("t"), o);
         EXPECT_EQ(r.ok(), c.ok) << "limite " << c.limite;
-        if (!c.ok)
-            EXPECT_EQ(r.falha, Falha::TamanhoExcedido);
+        EXPECT_EQ(r.falha, c.ok ? Falha::Nenhuma : Falha::TamanhoExcedido) << "limite " << c.limite;
     }
 }
 
