@@ -56,6 +56,14 @@ RespostaHttp RespostaHttp::truncada(const QByteArray &corpoParcial, qint64 taman
     return r;
 }
 
+RespostaHttp RespostaHttp::semTamanho(const QByteArray &corpo)
+{
+    RespostaHttp r;
+    r.corpo = corpo;
+    r.modo = SemTamanho;
+    return r;
+}
+
 RespostaHttp RespostaHttp::muda()
 {
     RespostaHttp r;
@@ -127,7 +135,8 @@ struct ServidorHttp::Estado
         const qint64 anunciado = r.modo == RespostaHttp::Truncada ? r.tamanhoAnunciado : r.corpo.size();
         QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + frase(r.status) + "\r\n";
         saida += "Content-Type: " + r.tipo + "\r\n";
-        saida += "Content-Length: " + QByteArray::number(anunciado) + "\r\n";
+        if (r.modo != RespostaHttp::SemTamanho)
+            saida += "Content-Length: " + QByteArray::number(anunciado) + "\r\n";
         saida += "Connection: close\r\n";
         for (const auto &[nome, valor] : r.cabecalhos)
             saida += nome + ": " + valor + "\r\n";

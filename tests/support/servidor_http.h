@@ -21,6 +21,7 @@ struct RespostaHttp
         Normal,
         Truncada,  // announces more bytes than it sends, then closes
         Muda,      // accepts the request and never answers
+        SemTamanho, // no Content-Length: the body ends when the connection closes
     };
     int status = 200;
     QByteArray corpo;
@@ -33,6 +34,7 @@ struct RespostaHttp
     static RespostaHttp redireciona(const QString &para, int status = 302);
     static RespostaHttp truncada(const QByteArray &corpoParcial, qint64 tamanhoAnunciado);
     static RespostaHttp muda();
+    static RespostaHttp semTamanho(const QByteArray &corpo);
 
     qint64 tamanhoAnunciado = -1;  // Truncada only
 };

@@ -133,14 +133,20 @@ TEST(DownloadArquivo, LimiteDeTamanho)
     ServidorHttp servidor;
     const QByteArray conteudo = tabela(500);
     servidor.define("/t", RespostaHttp::ok(conteudo));
+    // Without Content-Length the limit is enforced while the body streams in.
+    servidor.define("/sem-tamanho", RespostaHttp::semTamanho(conteudo));
     PastaTemporaria pasta;
     struct Caso { qint64 limite; bool ok; };
-    for (const Caso c : {Caso{conteudo.size(), true}, Caso{conteudo.size() - 1, false}, Caso{0, true}}) {
-        OpcoesDownload o = opcoesRapidas();
-        o.tamanhoMaximo = c.limite;
-        const ResultadoDownload r = BaixaArquivo(QUrl(servidor.url("/t")), pasta.arquivo("t"), o);
-        EXPECT_EQ(r.ok(), c.ok) << "limite " << c.limite;
-        EXPECT_EQ(r.falha, c.ok ? Falha::Nenhuma : Falha::TamanhoExcedido) << "limite " << c.limite;
+    for (const QString caminho : {"/t", "/sem-tamanho"}) {
+        for (const Caso c : {Caso{conteudo.size(), true}, Caso{conteudo.size() - 1, false}, Caso{0, true}}) {
+            OpcoesDownload o = opcoesRapidas();
+            o.tamanhoMaximo = c.limite;
+            pasta.escreve("t", "anterior");
+            const ResultadoDownload r = BaixaArquivo(QUrl(servidor.url(caminho)), pasta.arquivo("t"), o);
+            const std::string id = caminho.toStdString() + " limite " + std::to_string(c.limite);
+            EXPECT_EQ(r.falha, c.ok ? Falha::Nenhuma : Falha::TamanhoExcedido) << id << ": " << r.erro.toStdString();
+            EXPECT_EQ(pasta.le("t"), c.ok ? conteudo : QByteArray("anterior")) << id;
+        }
     }
 }
 
