@@ -157,15 +157,11 @@ private:
             m_r.falha = tipo;
             m_r.erro = texto;
         }
-        if (!m_resposta || m_resposta->isFinished())
-            return;
-        if (tipo == Falha::StatusHttp) {
-            // Qt is still reporting its own error for this status; stop the
-            // transfer right after that.
-            QMetaObject::invokeMethod(m_resposta, &QNetworkReply::abort, Qt::QueuedConnection);
-        } else {
+        // An error status is left to end by itself (Qt reports its own error
+        // for it when the body ends; aborting would race with that): its body
+        // is discarded, and only an unusually long one is cut short.
+        if (tipo != Falha::StatusHttp && m_resposta && !m_resposta->isFinished())
             m_resposta->abort();
-        }
     }
 
     void verificaCancelamento()
@@ -205,7 +201,9 @@ private:
     void leDisponivel()
     {
         if (m_r.falha != Falha::Nenhuma || !status2xx(statusAtual())) {
-            m_resposta->skip(m_resposta->bytesAvailable());
+            m_descartados += m_resposta->skip(m_resposta->bytesAvailable());
+            if (m_descartados > LimiteDescarte && !m_resposta->isFinished())
+                m_resposta->abort();
             return;
         }
         char bloco[16 * 1024];
@@ -280,6 +278,8 @@ private:
     QUrl m_atual;
     QNetworkReply *m_resposta = nullptr;
     int m_redirecionamentos = 0;
+    qint64 m_descartados = 0;  // bytes of error pages and redirects thrown away
+    static constexpr qint64 LimiteDescarte = 1024 * 1024;
 };
 
 } // namespace
