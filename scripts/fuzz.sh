@@ -74,7 +74,7 @@ for nome in "${ALVOS[@]}"; do
   status=0
   nice -n 19 "$programa" "${opcoes[@]}" "$trabalho" "$ROOT/fuzz/corpus/$nome" >"$registro" 2>&1 || status=$?
   fim=$(date +%s)
-  execucoes=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$registro" | tail -1 | awk '{print $2}')
+  execucoes=$( (grep -o 'stat::number_of_executed_units: [0-9]*' "$registro" || true) | tail -1 | awk '{print $2}')
   novos=$(find "$achados" -maxdepth 1 -type f -newer "$marca" \
             \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | sort)
   quantos=$(printf '%s' "$novos" | grep -c . || true)
