@@ -14,6 +14,7 @@
 #include "app/modulo_dados.h"
 #include "app/parametros.h"
 #include "app/pastas.h"
+#include "app/regras_tabelas.h"
 #include "registry/chaves_nfe.h"
 #include "registry/empresa.h"
 #include "registry/ganchos_empresas.h"
@@ -50,19 +51,20 @@ struct Sessao
     EscolhasCadastro cadastro;         // choices of the registration screen
     Identidade identidade;
     Interacao *interacao = nullptr;
+    RegrasTabelas regras;              // the table rules, bound to dm's tables
 
     // ---- the selected company
     TEmpresa Empresa;
     TParametrosEstoque ParametrosEstoque;
     TParametrosCadastro ParametrosCadastro; // decoded parameters of the selected company
-    int MaiorID = 0;                   // highest company ID
+    int &MaiorID = regras.MaiorID;     // highest company ID (shared with the rules)
     QString UltimaIeSelecionada;       // CD_IE + "-" + data origin of the last selected company
     QString SufixoInscricaoUnica;      // "_FL" + CNPJ characters 9 to 12, or empty
     bool ErroBasicoEmpresa = false;    // the last basic check returned messages
     bool ErroDadosEmpresa = false;     // the last company validation returned messages
     bool HabilitarControleDbEdit = false;
     int iFatorBase = 0;                // base factor of the item rules (0 or 1)
-    bool ConsiderarProcedimento = false; // active rules
+    bool &ConsiderarProcedimento = regras.ConsiderarProcedimento; // active rules
     QStringList slErros;               // error report lines
 
     // ---- what the core keeps of the main window's company controls
