@@ -110,7 +110,8 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
     const QString instalada = CaminhoTabelaNcmInstalada(pastas);
     QDir().mkpath(pastas.DirBIN());
     bool ok = true;
-    if (QFileInfo::exists(instalada)) {
+    const bool existia = QFileInfo::exists(instalada);
+    if (existia) {
         r.backup = NomeBackupTabelaNcm(pastas, agora);
         ok = QFile::rename(instalada, r.backup);
         if (!ok)
@@ -152,8 +153,10 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
             QString(), TipoMensagem::Erro);
         r.backup.clear();
     } else {
-        // No backup: a bad download must not stay as the installed table.
-        if (!r.backup.isEmpty() || !ok)
+        // No backup. When there was no installed table, a bad download must
+        // not stay as one; when the installed table could not be moved aside
+        // it was never touched and stays.
+        if (!existia)
             QFile::remove(instalada);
         interacao.mensagem(QStringLiteral("Ocorreu um erro ao tentar atualizar a tabela de NCM!"), QString(),
                            TipoMensagem::Erro);
