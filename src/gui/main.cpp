@@ -1,11 +1,63 @@
+// The desktop program: single-instance check, data folder, main window.
+//
+//   quorvel [--dir PASTA]
+//
+// The data folder is PASTA, else $QUORVEL_DIR, else the program's folder (the
+// user's data folder when that is not writable). With QUORVEL_SEM_DIALOGOS=1
+// messages and questions are written to standard error instead of shown in
+// boxes (questions take their default answer); scripts and tests use it.
+#include "app/instancia.h"
+#include "app/pastas.h"
+#include "encerramento_por_sinal.h"
+#include "interacao_dialogos.h"
+#include "principal.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+using namespace quorvel;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Requests to end (logout, Ctrl+C) close the main window through its
+    // close steps; one arriving before the loop runs is handled when it does.
+    EncerramentoPorSinal encerramento;
+
+    // 1. Only one copy of this program file at a time.
+    const QString programa = QCoreApplication::applicationFilePath();
+    InteracaoDialogos interacao;
+    interacao.setSemDialogos(InteracaoDialogos::semDialogosPeloAmbiente());
+    if (IsFileInUse(programa)) {
+        const QString nome = QFileInfo(programa).fileName();
+        interacao.mensagem(QStringLiteral("Já existe uma instância desta aplicação ") + nome
+                               + QStringLiteral(" em uso!"),
+                           nome, TipoMensagem::Aviso);
+        return 1;
+    }
+
+    // 2. The application's title.
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QLabel janela(QStringLiteral("Quorvel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+
+    QCommandLineParser opcoes;
+    opcoes.setApplicationDescription(QStringLiteral("Quorvel"));
+    opcoes.addHelpOption();
+    const QCommandLineOption dir(QStringLiteral("dir"),
+                                 QStringLiteral("Pasta dos dados do aplicativo."),
+                                 QStringLiteral("PASTA"));
+    opcoes.addOption(dir);
+    opcoes.process(app);
+
+    // 3. The data folder, then the main window.
+    const Pastas pastas(
+        Pastas::resolveDirCorrente(opcoes.value(dir), QCoreApplication::applicationDirPath()));
+    TfPrincipal janela(pastas, interacao);
+    interacao.setJanelaPrincipal(&janela);
+    QObject::connect(&encerramento, &EncerramentoPorSinal::pedido, &janela, &QWidget::close);
+
+    // 4. The message loop, until the main window closes.
     janela.show();
     return app.exec();
 }

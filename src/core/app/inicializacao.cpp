@@ -6,9 +6,6 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace quorvel {
 
@@ -180,15 +177,6 @@ void MostraPrimeiraExecucao(const DecisaoPrimeiraExecucao &decisao, Interacao &i
     interacao.mensagem(decisao.mensagem, QString(),
                        decisao.acao == AcaoPrimeiraExecucao::EncerrarAplicacao ? TipoMensagem::Erro
                                                                                : TipoMensagem::Informacao);
-}
-
-void TrimAppMemorySize()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
 }
 
 } // namespace quorvel

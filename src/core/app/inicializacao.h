@@ -87,9 +87,4 @@ DecisaoPrimeiraExecucao DecidePrimeiraExecucao(int quantidadeEmpresas, int linha
 // must end).
 void MostraPrimeiraExecucao(const DecisaoPrimeiraExecucao &decisao, Interacao &interacao);
 
-// Gives unused heap memory back to the system (malloc_trim on glibc, nothing
-// elsewhere), then processes pending events when an application object
-// exists. Failures are ignored.
-void TrimAppMemorySize();
-
 } // namespace quorvel

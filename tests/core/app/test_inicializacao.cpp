@@ -1,4 +1,5 @@
 #include "app/inicializacao.h"
+#include "app/memoria.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 

@@ -1,0 +1,179 @@
+#include "aplicacao_qt.h"
+#include "gtest_qt.h"
+#include "interacao_dialogos.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::teste;
+
+namespace {
+
+// What a message box showed.
+struct CaixaVista
+{
+    QString titulo;
+    QString texto;
+    QStringList botoes; // texts, in the order the box lays them out
+    QString padrao;     // text of the default button
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+};
+
+// Records the next message box and answers it: clicks the button whose text
+// is `clicar`, or presses Escape when `clicar` is empty.
+void respondeCaixa(const QString &clicar, CaixaVista *vista)
+{
+    quandoModalAparecer([clicar, vista](QWidget *modal) {
+        auto *caixa = qobject_cast<QMessageBox *>(modal);
+        if (!caixa) {
+            modal->close();
+            return;
+        }
+        vista->titulo = caixa->windowTitle();
+        vista->texto = caixa->text();
+        vista->icone = caixa->icon();
+        for (QAbstractButton *b : caixa->buttons())
+            vista->botoes << b->text();
+        vista->botoes.sort();
+        vista->padrao = caixa->defaultButton() ? caixa->defaultButton()->text() : QString();
+        if (clicar.isEmpty()) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(caixa, &esc);
+            return;
+        }
+        for (QAbstractButton *b : caixa->buttons())
+            if (b->text() == clicar)
+                b->click();
+    });
+}
+
+} // namespace
+
+TEST(InteracaoDialogos, PerguntaComBotoesEmPortuguesEPadrao)
+{
+    struct Caso
+    {
+        QList<Botao> botoes;
+        Botao padrao;
+        QString clicar; // empty: Escape
+        QStringList textosOrdenados;
+        QString textoPadrao;
+        Botao esperado;
+    };
+    const Caso casos[] = {
+        {{Botao::Sim, Botao::Nao}, Botao::Nao, "Sim", {"Não", "Sim"}, "Não", Botao::Sim},
+        {{Botao::Sim, Botao::Nao}, Botao::Sim, "Não", {"Não", "Sim"}, "Sim", Botao::Nao},
+        {{Botao::Sim, Botao::Nao, Botao::Cancelar}, Botao::Sim, "Cancelar",
+         {"Cancelar", "Não", "Sim"}, "Sim", Botao::Cancelar},
+        {{Botao::Ok, Botao::Cancelar}, Botao::Cancelar, "OK", {"Cancelar", "OK"}, "Cancelar",
+         Botao::Ok},
+        // Escape answers Cancelar when there is one, else Não.
+        {{Botao::Sim, Botao::Nao, Botao::Cancelar}, Botao::Sim, "", {"Cancelar", "Não", "Sim"},
+         "Sim", Botao::Cancelar},
+        {{Botao::Sim, Botao::Nao}, Botao::Sim, "", {"Não", "Sim"}, "Sim", Botao::Nao},
+    };
+    InteracaoDialogos interacao;
+    for (const Caso &c : casos) {
+        CaixaVista vista;
+        respondeCaixa(c.clicar, &vista);
+        const Botao resposta = interacao.pergunta("Deseja continuar?", "Atenção", c.botoes, c.padrao);
+        SCOPED_TRACE(c.textosOrdenados.join(',').toStdString() + " clicar=" + c.clicar.toStdString());
+        EXPECT_EQ(vista.botoes, c.textosOrdenados);
+        EXPECT_EQ(vista.padrao, c.textoPadrao);
+        EXPECT_EQ(vista.titulo, QStringLiteral("Atenção"));
+        EXPECT_EQ(vista.texto, QStringLiteral("Deseja continuar?"));
+        EXPECT_EQ(resposta, c.esperado);
+    }
+}
+
+TEST(InteracaoDialogos, MensagemTemSoOK)
+{
+    struct Caso { TipoMensagem tipo; QMessageBox::Icon icone; };
+    const Caso casos[] = {
+        {TipoMensagem::Informacao, QMessageBox::Information},
+        {TipoMensagem::Aviso, QMessageBox::Warning},
+        {TipoMensagem::Erro, QMessageBox::Critical},
+    };
+    InteracaoDialogos interacao;
+    for (const Caso &c : casos) {
+        CaixaVista vista;
+        respondeCaixa("OK", &vista);
+        interacao.mensagem("Arquivo gravado.\nVerifique.", "Quorvel", c.tipo);
+        EXPECT_EQ(vista.botoes, QStringList{"OK"});
+        EXPECT_EQ(vista.padrao, QStringLiteral("OK"));
+        EXPECT_EQ(vista.texto, QStringLiteral("Arquivo gravado.\nVerifique."));
+        EXPECT_EQ(vista.icone, c.icone);
+    }
+}
+
+TEST(InteracaoDialogos, SemDialogosRespondePadraoSemAbrirCaixa)
+{
+    InteracaoDialogos interacao;
+    interacao.setSemDialogos(true);
+    bool abriuCaixa = false;
+    QObject vigia;
+    quandoModalAparecer(
+        [&abriuCaixa](QWidget *modal) {
+            abriuCaixa = true;
+            modal->close();
+        },
+        &vigia);
+    EXPECT_EQ(interacao.pergunta("Salvar?", "Atenção", {Botao::Sim, Botao::Nao}, Botao::Nao),
+              Botao::Nao);
+    interacao.mensagem("Aviso qualquer");
+    EXPECT_TRUE(interacao.escolheArquivoParaAbrir("Abrir", "/tmp", "Textos (*.txt)").isEmpty());
+    EXPECT_TRUE(interacao.escolhePasta("Pasta", "/tmp").isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(abriuCaixa);
+}
+
+TEST(InteracaoDialogos, EscNaJanelaPrincipalPedeCancelamentoUmaVez)
+{
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    auto *campo = new QLabel("x", &janela);
+    layout->addWidget(campo);
+    QWidget outraJanela;
+    InteracaoDialogos interacao;
+    interacao.setJanelaPrincipal(&janela);
+
+    EXPECT_FALSE(interacao.cancelamentoPedido());
+
+    QKeyEvent outraTecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(campo, &outraTecla);
+    QKeyEvent escFora(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&outraJanela, &escFora);
+    EXPECT_FALSE(interacao.cancelamentoPedido());
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(campo, &esc);
+    EXPECT_TRUE(interacao.cancelamentoPedido());
+    EXPECT_FALSE(interacao.cancelamentoPedido()); // reported once
+}
+
+TEST(InteracaoDialogos, StatusEProgressoNaJanelaSemPainelEAguarde)
+{
+    // A window without a status panel shows nothing, but the cursor rule
+    // still applies; Aguarde writes into the label it is given.
+    QWidget janela;
+    auto *rotulo = new QLabel(&janela);
+    InteracaoDialogos interacao;
+    interacao.setJanelaPrincipal(&janela);
+    interacao.status("Gerando arquivo...");
+    EXPECT_EQ(janela.cursor().shape(), Qt::WaitCursor);
+    interacao.progresso(3, 10); // no bar: ignored
+    interacao.aguarde(rotulo, "Pronto");
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Pronto"));
+    EXPECT_EQ(janela.cursor().shape(), Qt::ArrowCursor);
+    interacao.aguarde(rotulo, "Aguarde...");
+    EXPECT_EQ(janela.cursor().shape(), Qt::WaitCursor);
+}
