@@ -194,13 +194,15 @@ std::optional<QByteArray> ComVerificadorIntegridade(const QByteArray &documento,
     if (documento.size() > limites.tamanhoMaximo)
         throw ErroDocumentoXml(QStringLiteral("Documento recusado: tamanho acima do limite de ")
                                + QString::number(limites.tamanhoMaximo) + QStringLiteral(" bytes"));
+    // The reader's offsets run ahead of the token it returns (it looks one
+    // character further), so they only bound where to search: the tags are
+    // then found in the decoded text, backwards from those bounds.
     QXmlStreamReader r(documento);
     configura(r);
     size_t profundidade = 0;
-    qint64 fimAnterior = 0;
     QString codificacao;
     bool dentroCabecalho = false, cabecalhoVisto = false, dentroVerificador = false, verificadorVisto = false;
-    qint64 fimCabecalhoInicio = -1, verificadorInicio = -1, verificadorFim = -1;
+    qint64 fimCabecalho = -1, aposAberturaVerificador = -1;
     QString textoVerificador;
     while (!r.atEnd()) {
         const auto t = r.readNext();
@@ -216,39 +218,62 @@ std::optional<QByteArray> ComVerificadorIntegridade(const QByteArray &documento,
                        && r.name() == QLatin1String("verificador_integridade")) {
                 dentroVerificador = true;
                 verificadorVisto = true;
-                verificadorInicio = fimAnterior;
+                aposAberturaVerificador = r.characterOffset();
             }
         } else if (t == QXmlStreamReader::EndElement) {
             if (dentroVerificador && profundidade == 3) {
                 dentroVerificador = false;
-                verificadorFim = r.characterOffset();
             } else if (dentroCabecalho && profundidade == 2) {
                 dentroCabecalho = false;
-                fimCabecalhoInicio = fimAnterior;
+                fimCabecalho = r.characterOffset();
             }
             --profundidade;
         } else if (t == QXmlStreamReader::Characters && dentroVerificador) {
             textoVerificador += r.text();
         }
-        fimAnterior = r.characterOffset();
     }
     verificaFim(r);
-    if (!cabecalhoVisto || fimCabecalhoInicio < 0)
+    if (!cabecalhoVisto || fimCabecalho < 0)
         return std::nullopt;
     if (verificadorVisto && !textoVerificador.trimmed().isEmpty())
         return std::nullopt;
+
+    QString texto;
+    if (codificacaoDeUmByte(codificacao)) {
+        texto = QString::fromLatin1(documento);
+    } else {
+        QStringDecoder dec(codificacao.isEmpty() ? "UTF-8" : codificacao.toLatin1().constData());
+        texto = dec.isValid() ? QString(dec(documento.startsWith("\xEF\xBB\xBF") ? documento.mid(3) : documento))
+                              : QString::fromUtf8(documento);
+    }
     const QByteArray elemento = "<verificador_integridade>" + CodificaLatin1Xml(EscapaTextoXml(valor))
                                 + "</verificador_integridade>";
-    QByteArray r2 = documento;
+    QByteArray resultado = documento;
     if (verificadorVisto) {
-        const qsizetype ini = emBytes(documento, codificacao, verificadorInicio);
-        const qsizetype fim = emBytes(documento, codificacao, verificadorFim);
-        r2.replace(ini, fim - ini, elemento);
+        const qsizetype ini = texto.lastIndexOf(QLatin1String("<verificador_integridade"),
+                                                qsizetype(aposAberturaVerificador) - 1);
+        if (ini < 0)
+            return std::nullopt;
+        const qsizetype fimAbertura = texto.indexOf(QLatin1Char('>'), ini);
+        qsizetype fim;
+        if (fimAbertura > 0 && texto.at(fimAbertura - 1) == QLatin1Char('/')) {
+            fim = fimAbertura + 1;
+        } else {
+            const qsizetype fechamento = texto.indexOf(QLatin1String("</verificador_integridade"), fimAbertura);
+            fim = fechamento < 0 ? -1 : texto.indexOf(QLatin1Char('>'), fechamento) + 1;
+        }
+        if (fimAbertura < 0 || fim <= 0)
+            return std::nullopt;
+        const qsizetype b0 = emBytes(documento, codificacao, ini);
+        const qsizetype b1 = emBytes(documento, codificacao, fim);
+        resultado.replace(b0, b1 - b0, elemento);
     } else {
-        const qsizetype ini = emBytes(documento, codificacao, fimCabecalhoInicio);
-        r2.insert(ini, elemento + "\r\n");
+        const qsizetype ini = texto.lastIndexOf(QLatin1String("</cabecalho"), qsizetype(fimCabecalho) - 1);
+        if (ini < 0)
+            return std::nullopt;
+        resultado.insert(emBytes(documento, codificacao, ini), elemento + "\r\n");
     }
-    return r2;
+    return resultado;
 }
 
 QString EscapaTextoXml(const QString &texto)

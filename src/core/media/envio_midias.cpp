@@ -127,9 +127,11 @@ bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
         argumentos << nativo(d);
     processo.setArguments(argumentos);
     processo.setWorkingDirectory(QDir::rootPath());
-    // Its output is passed through, never held in a pipe that could fill up
-    // while nobody reads it.
-    processo.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its output is never held in a pipe that could fill up while nobody
+    // reads it: its messages pass through to standard error, the rest is
+    // dropped.
+    processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    processo.setStandardOutputFile(QProcess::nullDevice());
     processo.start();
     if (!processo.waitForStarted(-1)) {
         if (erro)
