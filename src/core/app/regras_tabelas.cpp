@@ -147,10 +147,12 @@ bool RegrasTabelas::EmpresaAntesDeEditar(Tabela &)
 
 void RegrasTabelas::derivaCodigos(Tabela &t)
 {
-    t.defineTexto(QStringLiteral("FL_ORIGEMDADOS"), QString::number(cadastro.origemDados + 1));
-    const QString fin = textoEscolhido(cadastro.itensFinalidade, cadastro.finalidade);
-    const QString mod = textoEscolhido(cadastro.itensModalidade, cadastro.modalidade);
-    const QString sub = textoEscolhido(cadastro.itensSubModalidade, cadastro.subModalidade);
+    static const EscolhasCadastro nenhuma;
+    const EscolhasCadastro &c = cadastro ? *cadastro : nenhuma;
+    t.defineTexto(QStringLiteral("FL_ORIGEMDADOS"), QString::number(c.origemDados.indice + 1));
+    const QString fin = textoEscolhido(c.finalidade.itens, c.finalidade.indice);
+    const QString mod = textoEscolhido(c.modalidade.itens, c.modalidade.indice);
+    const QString sub = textoEscolhido(c.motivo.itens, c.motivo.indice);
     t.defineTexto(QStringLiteral("DS_FINALIDADE"), fin);
     t.defineTexto(QStringLiteral("DS_MODALIDADE"), mod);
     t.defineTexto(QStringLiteral("DS_SUBMODALIDADE"), sub);

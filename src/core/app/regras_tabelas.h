@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/parametros.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -24,19 +26,6 @@ struct EstadoTela
     SubAbaEmpresas subAbaEmpresas = SubAbaEmpresas::ListaDeEmpresas;
     bool botaoGravarHabilitado = false;  // "Gravar em arquivo" is enabled
     QString textoEmpresaSelecionada;     // current text of the selected-company line
-};
-
-// The choices of the company registration screen, as list texts and chosen
-// positions (-1 = none chosen). An empty item list means the list is empty.
-struct EscolhasCadastro
-{
-    int origemDados = -1;
-    QStringList itensFinalidade;
-    int finalidade = -1;
-    QStringList itensModalidade;
-    int modalidade = -1;
-    QStringList itensSubModalidade;
-    int subModalidade = -1;
 };
 
 // Effects on the window that a rule asks for, in the order they happen.
@@ -90,7 +79,9 @@ public:
     int MaiorID = 0;            // highest company ID (the company file loader sets it)
     int SequencialRegistro = 0; // stock items numbered since start
     EstadoTela tela;
-    EscolhasCadastro cadastro;
+    // The registration screen's choices (data origin, purpose, modality,
+    // reason); owned by whoever keeps the screen model. Null: nothing chosen.
+    const EscolhasCadastro *cadastro = nullptr;
 
     std::function<QStringList(Tabela &)> validaItemEstoque;
     std::function<QString(Tabela &)> validaEmpresa;

@@ -15,9 +15,11 @@ struct Ambiente
 {
     ModuloDados dm;
     InteracaoRoteirizada ui;
+    EscolhasCadastro cadastro;
     RegrasTabelas regras{dm, ui};
     Ambiente()
     {
+        regras.cadastro = &cadastro;
         regras.instala();
         regras.ConsiderarProcedimento = true;
     }
@@ -47,16 +49,16 @@ void carregaEstoque(Ambiente &a, const QList<int> &numeros)
     a.regras.tela.botaoGravarHabilitado = false;
 }
 
-void preencheCadastro(RegrasTabelas &r)
+void preencheCadastro(Ambiente &a)
 {
-    r.tela.subAbaEmpresas = SubAbaEmpresas::Cadastro;
-    r.cadastro.origemDados = 1;
-    r.cadastro.itensFinalidade = QStringList{"1 - Estoque ST", "2 - Restituição"};
-    r.cadastro.finalidade = 0;
-    r.cadastro.itensModalidade = QStringList{"1 - Inventário", "2 - Mudança"};
-    r.cadastro.modalidade = 1;
-    r.cadastro.itensSubModalidade = QStringList();
-    r.cadastro.subModalidade = -1;
+    a.regras.tela.subAbaEmpresas = SubAbaEmpresas::Cadastro;
+    a.cadastro.origemDados.indice = 1;
+    a.cadastro.finalidade.itens = QStringList{"1 - Estoque ST", "2 - Restituição"};
+    a.cadastro.finalidade.indice = 0;
+    a.cadastro.modalidade.itens = QStringList{"1 - Inventário", "2 - Mudança"};
+    a.cadastro.modalidade.indice = 1;
+    a.cadastro.motivo.itens = QStringList();
+    a.cadastro.motivo.indice = -1;
 }
 
 } // namespace
@@ -180,7 +182,7 @@ TEST(RegrasEmpresa, InsercaoCanceladaEPostadaNoCadastro)
     Ambiente a;
     Tabela &c = a.dm.cdsEmpresas;
     a.regras.MaiorID = 7;
-    preencheCadastro(a.regras);
+    preencheCadastro(a);
     int atualizacoesMidia = 0;
     a.regras.atualizaCatalogoMidias = [&] { ++atualizacoesMidia; };
 
@@ -234,14 +236,14 @@ TEST(RegrasEmpresa, TextosDerivadosDasListasDoCadastro)
     };
     for (const Caso &k : casos) {
         Ambiente a;
-        preencheCadastro(a.regras);
-        a.regras.cadastro.itensFinalidade = k.itens;
-        a.regras.cadastro.finalidade = k.escolhido;
-        a.regras.cadastro.itensModalidade = k.itens;
-        a.regras.cadastro.modalidade = k.escolhido;
-        a.regras.cadastro.itensSubModalidade = k.itens;
-        a.regras.cadastro.subModalidade = k.escolhido;
-        a.regras.cadastro.origemDados = -1;
+        preencheCadastro(a);
+        a.cadastro.finalidade.itens = k.itens;
+        a.cadastro.finalidade.indice = k.escolhido;
+        a.cadastro.modalidade.itens = k.itens;
+        a.cadastro.modalidade.indice = k.escolhido;
+        a.cadastro.motivo.itens = k.itens;
+        a.cadastro.motivo.indice = k.escolhido;
+        a.cadastro.origemDados.indice = -1;
         Tabela &c = a.dm.cdsEmpresas;
         ASSERT_TRUE(c.acrescenta());
         ASSERT_TRUE(c.posta());
@@ -258,7 +260,7 @@ TEST(RegrasEmpresa, ValidacaoRecusaComMensagemESobreRecusaSempre)
     Ambiente a;
     Tabela &c = a.dm.cdsEmpresas;
     a.regras.MaiorID = 3;
-    preencheCadastro(a.regras);
+    preencheCadastro(a);
     a.regras.validaEmpresa = [](Tabela &) { return QStringLiteral("CNPJ inválido!"); };
     ASSERT_TRUE(c.acrescenta());
     a.regras.tomaEfeitos();
@@ -360,7 +362,7 @@ TEST(RegrasEmpresa, ExclusaoConfirmadaRegravaArquivoEAvisa)
 TEST(RegrasEmpresa, EdicaoLimpaPainelEGanchosPadraoNaoFazemNada)
 {
     Ambiente a;
-    preencheCadastro(a.regras);
+    preencheCadastro(a);
     Tabela &c = a.dm.cdsEmpresas;
     ASSERT_TRUE(c.acrescenta());
     ASSERT_TRUE(c.posta()); // no hooks set: validation passes, nothing else runs

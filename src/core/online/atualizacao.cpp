@@ -1,0 +1,207 @@
+#include "online/atualizacao.h"
+
+#include "app/interacao.h"
+#include "app/versao.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace quorvel {
+
+namespace {
+
+// The first four characters of a text joined by "." ("3017" gives "3.0.1.7").
+// The shared string utilities have the same rule; kept here so this file
+// stands on its own.
+QString formataVersaoCompacta(const QString &texto)
+{
+    QStringList partes;
+    for (int i = 0; i < qMin<qsizetype>(4, texto.size()); ++i)
+        partes << texto.mid(i, 1);
+    return partes.join(QLatin1Char('.'));
+}
+
+QByteArray sha256DoArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+int encerra(const AcoesAtualizacao &acoes)
+{
+    if (acoes.encerraPrograma && acoes.encerraPrograma())
+        return 0;
+    if (acoes.interrompePrograma && acoes.interrompePrograma())
+        return 0;
+    return FalhaAoEncerrar;
+}
+
+} // namespace
+
+AcoesAtualizacao AcoesAtualizacao::padrao()
+{
+    AcoesAtualizacao a;
+    a.iniciaInstalador = [](const QString &programa, const QStringList &argumentos) {
+        return QProcess::startDetached(programa, argumentos, QFileInfo(programa).absolutePath());
+    };
+    a.encerraPrograma = [] {
+        if (!QCoreApplication::instance())
+            return false;
+        QCoreApplication::quit();
+        return true;
+    };
+    a.interrompePrograma = []() -> bool { std::exit(0); };
+    a.espera = [](int ms) {
+        QEventLoop laco;
+        QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+        laco.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+    a.arquivoEmUso = [](const QString &) { return false; };
+    a.abre = AbridorPadrao();
+    return a;
+}
+
+QString MensagemNovaVersao(const DocumentoVersao &documento)
+{
+    return QStringLiteral("Nova versão disponível: ") + documento.versaoAtual + QStringLiteral("\n\n")
+        + documento.mensagemPre + QStringLiteral("\n\n")
+        + QStringLiteral("Clique OK para prosseguir com a atualização da versão");
+}
+
+QString PerguntaAtualizacao(const QString &versaoPropria, const QString &versaoOfertada,
+                            const QString &arquivoInstalacao, const QString &paginaAplicativo)
+{
+    QString ofertadaSemPontos = versaoOfertada;
+    ofertadaSemPontos.remove(QLatin1Char('.'));
+    return QStringLiteral("Senhor usuário,\n\nEncontra-se disponível uma nova versão deste aplicativo.\n\n"
+                          "Minha versão.......: ")
+        + versaoPropria + QStringLiteral("\n") + QStringLiteral("Versão exigida.....: ")
+        + formataVersaoCompacta(ofertadaSemPontos) + QStringLiteral(" ou superior") + QStringLiteral("\n\n")
+        + QStringLiteral("Siga os passos: ") + QStringLiteral("\n") + QStringLiteral(" 1. Clique em SIM; ")
+        + QStringLiteral("\n") + QStringLiteral(" 2. Aguarde até que a versão atual finalize; ")
+        + QStringLiteral("\n")
+        + QStringLiteral(" 3. Verifique possível minimização da janela de instalação, maximizando-a;")
+        + QStringLiteral("\n") + QStringLiteral(" 4. Prossiga clicando nas opções sugeridas pelo instalador. ")
+        + QStringLiteral("\n\n")
+        + QStringLiteral("Na hipótese de erro durante a instalação, favor instalar pelo arquivo <")
+        + arquivoInstalacao + QStringLiteral("> disponível na pasta de instalação do aplicativo")
+        + QStringLiteral("\n\n")
+        + QStringLiteral("O programa instalador poderá ficar minimizado na barra inferior de tarefas, verifique.")
+        + QStringLiteral("\n\n")
+        + QStringLiteral("A versão atual encontra-se também disponível na página da TAVRO pelo link: ")
+        + paginaAplicativo + QStringLiteral("\n\n") + QStringLiteral("Deseja instalar a nova versão agora?");
+}
+
+QString MensagemAtualizacaoRecusada(const QString &paginaAplicativo)
+{
+    return QStringLiteral("A atualização da versão é necessária para o aproveitamento de novos recursos ou "
+                          "funcionalidades além de outras eventuais correções de erros de versões "
+                          "anteriores!\n\nNas hipóteses de impossibilidade de atualizar por este recurso a "
+                          "versão de instalação fica disponível na página da TAVRO-QX (")
+        + paginaAplicativo + QStringLiteral(").\n\nEsta aplicação será encerrada.");
+}
+
+QString MensagemInstaladorNaoVerificado(const QString &paginaAplicativo)
+{
+    return QStringLiteral("Não foi possível confirmar a autenticidade do programa instalador baixado; por "
+                          "segurança ele não será executado.\n\nInstale a nova versão a partir da página da "
+                          "TAVRO-QX (")
+        + paginaAplicativo + QStringLiteral("), que será aberta agora.");
+}
+
+int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &interacao,
+                             const AcoesAtualizacao &acoes)
+{
+    const QDir pasta(contexto.dirCorrente);
+    const QString pagina = contexto.enderecos.paginaAplicativo();
+
+    interacao.status(QString::fromUtf8(StatusPesquisandoVersoes));
+    const QString caminhoDocumento = pasta.filePath(QLatin1String(NomeArquivoVersao));
+    OpcoesDownload opcoesDocumento = contexto.opcoesDocumento;
+    if (!opcoesDocumento.interacao)
+        opcoesDocumento.interacao = &interacao;
+    // Without a fresh document the check is skipped: an old copy left in the
+    // folder says nothing about today's version.
+    if (!DownloadArquivo(UrlDocumentoVersao(contexto.enderecos), caminhoDocumento, opcoesDocumento))
+        return 0;
+    QFile arquivoDocumento(caminhoDocumento);
+    if (!arquivoDocumento.open(QIODevice::ReadOnly))
+        return 0;
+    const std::optional<DocumentoVersao> documento =
+        LeDocumentoVersao(arquivoDocumento.readAll(), contexto.nomePrograma);
+    arquivoDocumento.close();
+    if (!documento)
+        return 0;
+
+    const QString propria = contexto.versaoPropria.isEmpty() ? VersaoAtual() : contexto.versaoPropria;
+    if (!VersaoOfertadaMaior(documento->versaoAtual, propria))
+        return 0;
+
+    if (documento->exibirMsgPre)
+        interacao.mensagem(MensagemNovaVersao(*documento), QString::fromUtf8(TituloAtualizacao));
+
+    const QString caminhoInstalador = pasta.filePath(documento->arquivoInstalacao);
+    if (acoes.arquivoEmUso && acoes.arquivoEmUso(caminhoInstalador)) {
+        interacao.mensagem(QString::fromUtf8(MensagemInstaladorEmUso), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Aviso);
+        return 0;
+    }
+
+    const bool instalar = interacao.confirma(
+        PerguntaAtualizacao(propria, documento->versaoAtual, documento->arquivoInstalacao, pagina),
+        QString::fromUtf8(TituloAtualizacao), Botao::Sim);
+    if (!instalar) {
+        interacao.mensagem(MensagemAtualizacaoRecusada(pagina), QString::fromUtf8(TituloAtualizacao));
+        return encerra(acoes);
+    }
+
+    OpcoesDownload opcoesInstalador = contexto.opcoesInstalador;
+    if (!opcoesInstalador.interacao)
+        opcoesInstalador.interacao = &interacao;
+    if (!DownloadArquivo(UrlInstalador(contexto.enderecos, documento->arquivoInstalacao), caminhoInstalador,
+                         opcoesInstalador)) {
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Erro);
+        return 0;
+    }
+
+    // Only an installer whose digest the version document vouches for is run.
+    // Anything else is removed, so that nobody starts it by hand from the
+    // application folder either.
+    if (documento->sha256Instalacao.isEmpty()
+        || sha256DoArquivo(caminhoInstalador) != documento->sha256Instalacao) {
+        QFile::remove(caminhoInstalador);
+        interacao.mensagem(MensagemInstaladorNaoVerificado(pagina), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Aviso);
+        if (acoes.abre)
+            acoes.abre(QUrl(pagina));
+        return 0;
+    }
+
+    interacao.status(QString::fromUtf8(StatusPreparandoInstalador));
+    QFile::setPermissions(caminhoInstalador,
+                          QFile::permissions(caminhoInstalador) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (!acoes.iniciaInstalador || !acoes.iniciaInstalador(caminhoInstalador, QStringList())) {
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Erro);
+        return 0;
+    }
+    if (acoes.espera)
+        acoes.espera(4000);
+    return encerra(acoes);
+}
+
+} // namespace quorvel

@@ -1,0 +1,34 @@
+#include "online/sobre.h"
+
+#include "app/versao.h"
+
+namespace quorvel {
+
+QString EmailSuporte()
+{
+    return QStringLiteral("suporte.quorvel@tavro.qx.gov.example");
+}
+
+QStringList TextoSobre()
+{
+    return {
+        QStringLiteral("Quorvel"),
+        QStringLiteral("Desenvolvido pela TAVRO - Administração Tributária do Estado QX"),
+        QStringLiteral("Suporte: ") + EmailSuporte(),
+    };
+}
+
+QString RotuloVersaoSobre(const QString &versao, const QDate &hoje)
+{
+    QString rotulo = QStringLiteral("Versão: ") + versao;
+    if (hoje <= QDate(2021, 12, 31))
+        rotulo += QStringLiteral(" - ß");
+    return rotulo;
+}
+
+QString RotuloVersaoSobre()
+{
+    return RotuloVersaoSobre(VersaoAtual(), QDate::currentDate());
+}
+
+} // namespace quorvel

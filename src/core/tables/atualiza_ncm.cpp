@@ -1,0 +1,390 @@
+#include "tables/atualiza_ncm.h"
+
+#include "app/interacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <exception>
+
+namespace quorvel {
+
+namespace {
+
+const QString kTituloConfirma = QStringLiteral("Atualização Tabela NCM");
+const QString kTextoConfirma = QStringLiteral(
+    "Este procedimento se faz como antecipação à atualização da tabela de NCM aqui utilizada, a partir de "
+    "arquivos disponibilizado pela Receita Federal do Brasil pelo portal único SISCOMEX.\n\n"
+    "O processo de atualização pode demorar por aproximadamente 7 minutos.\n\n"
+    "Deseja prosseguir com esta atualização?");
+const QString kTextoCancelamento = QStringLiteral("Confirma cancelamento?");
+const QString kTituloCancelamento = QStringLiteral("Interrupção de Tarefa");
+const QString kArquivoVazio =
+    QStringLiteral("Atualização não pode ser concluída devido a falha no download do arquivo-fonte!");
+const QString kAvisoBloqueio = QStringLiteral(
+    "Os controles da tela ficam desabilitados até o término do processo de atualização da Tabela NCM ou seu "
+    "cancelamento via ESCape");
+const QString kCancelado = QStringLiteral("O processo de atualização da tabela NCM foi cancelado!");
+const QString kTabelaMenor = QStringLiteral(
+    "O processo de atualização da tabela não se fez conforme esperado!\n\n"
+    "A nova tabela gerada é menor que a original não sendo recomendada a sua substituição.");
+const QString kSemOcorrencias = QStringLiteral("Atualização da Tabela NCM atualizada com sucesso, mas sem ocorrências.");
+
+// The table with a case-insensitive index on the code.
+class TabelaIndexada
+{
+public:
+    explicit TabelaIndexada(LinhasNcm &linhas) : m_linhas(linhas)
+    {
+        m_indice.reserve(static_cast<int>(linhas.size()) + 16000);
+        for (size_t i = 0; i < linhas.size(); ++i)
+            m_indice.insert(chave(linhas[i].codigo), static_cast<int>(i));
+    }
+
+    int localiza(const QString &codigo) const { return m_indice.value(chave(codigo), -1); }
+
+    int acrescenta(const QString &codigo)
+    {
+        LinhaNcm l;
+        l.codigo = codigo;
+        m_linhas.push_back(std::move(l));
+        const int i = static_cast<int>(m_linhas.size()) - 1;
+        m_indice.insert(chave(codigo), i);
+        return i;
+    }
+
+    LinhaNcm &operator[](int i) { return m_linhas[static_cast<size_t>(i)]; }
+
+private:
+    static QString chave(const QString &codigo) { return codigo.toUpper(); }
+
+    LinhasNcm &m_linhas;
+    QHash<QString, int> m_indice;
+};
+
+class Cancelamento
+{
+public:
+    explicit Cancelamento(Interacao *interacao) : m_interacao(interacao) {}
+
+    // Polls the request to stop; a request asks the user.
+    bool pedido()
+    {
+        if (!m_interacao || !m_interacao->cancelamentoPedido())
+            return false;
+        return m_interacao->confirma(kTextoCancelamento, kTituloCancelamento, Botao::Nao);
+    }
+
+private:
+    Interacao *m_interacao;
+};
+
+bool ehMarcaDeNivel(const QString &s, int &fim)
+{
+    int i = 0;
+    while (i < s.size() && s.at(i) == QLatin1Char('-'))
+        ++i;
+    if (i == 0)
+        return false;
+    if (i < s.size() && !s.at(i).isSpace())
+        return false;
+    fim = i;
+    return true;
+}
+
+QString textoFinal(const QString &ancestrais, const QString &propria)
+{
+    const QString completo = QString(ancestrais + propria).trimmed();
+    if (completo.size() <= TamanhoDescricaoNcm)
+        return completo;
+    if (propria.isEmpty())
+        return completo.left(TamanhoDescricaoNcm).trimmed();
+    const QString marca = QStringLiteral(".../");
+    const int espaco = TamanhoDescricaoNcm - static_cast<int>(propria.size()) - static_cast<int>(marca.size());
+    if (espaco <= 0)
+        return propria.left(TamanhoDescricaoNcm).trimmed();
+    QString corte = ancestrais.left(espaco);
+    while (!corte.isEmpty() && (corte.back().isSpace() || corte.back() == QLatin1Char('/')))
+        corte.chop(1);
+    return QString(corte + marca + propria).trimmed();
+}
+
+bool copiaSeFaltar(const QString &origem, const QString &destino)
+{
+    if (origem.isEmpty() || !QFile::exists(origem) || QFile::exists(destino))
+        return false;
+    return QFile::copy(origem, destino);
+}
+
+} // namespace
+
+QString FormataMilharNcm(qint64 valor)
+{
+    QString s = QString::number(valor < 0 ? -valor : valor);
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
+        s.insert(i, QLatin1Char('.'));
+    if (valor < 0)
+        s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+QString CodigoDaEntradaNcm(const QString &codigoPublicado)
+{
+    QString c = codigoPublicado;
+    c.remove(QLatin1Char('.'));
+    return c.trimmed();
+}
+
+QString DescricaoDaEntradaNcm(const QString &descricao)
+{
+    QString d = descricao.trimmed();
+    int fim = 0;
+    if (ehMarcaDeNivel(d, fim))
+        d = d.mid(fim).trimmed();
+    return d.left(250).trimmed();
+}
+
+bool ComporTabelaNcm(LinhasNcm &tabela, const std::vector<EntradaNomenclatura> &entradas,
+                     ContadoresNcm &contadores, Interacao *interacao)
+{
+    static const int prefixos[] = {2, 4, 5, 6, 7, 8};
+    TabelaIndexada t(tabela);
+    Cancelamento cancelamento(interacao);
+    const qint64 total = std::min<qint64>(static_cast<qint64>(entradas.size()), MaximoEntradasNomenclatura);
+
+    for (qint64 n = 0; n < total; ++n) {
+        if (cancelamento.pedido())
+            return false;
+        const EntradaNomenclatura &e = entradas[static_cast<size_t>(n)];
+        const QString codigo = CodigoDaEntradaNcm(e.codigo);
+        if (codigo.isEmpty() || codigo.size() > TamanhoCodigoNcm) {
+            if (interacao)
+                interacao->progresso(n + 1, total);
+            continue;
+        }
+        const QString descricao = DescricaoDaEntradaNcm(e.descricao);
+        int linha = t.localiza(codigo);
+        const bool existia = linha >= 0;
+        const QString anterior = existia ? t[linha].descricao : QString();
+        if (!existia)
+            linha = t.acrescenta(codigo);
+        t[linha].descricao = descricao;
+        if (cancelamento.pedido())
+            return false;
+
+        if (codigo.size() == TamanhoCodigoNcm) {
+            QString d;
+            QString propria;
+            for (const int tamanho : prefixos) {
+                if (cancelamento.pedido())
+                    return false;
+                const int p = t.localiza(codigo.left(tamanho));
+                if (p < 0)
+                    continue;
+                const QString &dp = t[p].descricao;
+                if (d.contains(dp))
+                    continue;
+                if (tamanho < TamanhoCodigoNcm) {
+                    d += dp;
+                    d += QLatin1Char('/');
+                } else if (dp.trimmed().size() < (d.size() * 9) / 10) {
+                    propria = dp;
+                }
+            }
+            const QString composta = d.trimmed().isEmpty() && propria.isEmpty() ? descricao : textoFinal(d, propria);
+            t[linha].descricao = composta;
+            if (!existia)
+                ++contadores.novos;
+            else if (composta != anterior)
+                ++contadores.atualizados;
+        }
+        if (interacao)
+            interacao->progresso(n + 1, total);
+    }
+
+    if (interacao)
+        interacao->status(QStringLiteral("Compactando a tabela aos seus registros essenciais..."));
+    const auto curto = [](const LinhaNcm &l) { return l.codigo.trimmed().size() < TamanhoCodigoNcm; };
+    const auto fim = std::remove_if(tabela.begin(), tabela.end(), curto);
+    contadores.descartados += static_cast<qint64>(std::distance(fim, tabela.end()));
+    tabela.erase(fim, tabela.end());
+    return true;
+}
+
+void OrdenaTabelaNcm(LinhasNcm &tabela)
+{
+    std::stable_sort(tabela.begin(), tabela.end(), [](const LinhaNcm &a, const LinhaNcm &b) {
+        return a.codigo.compare(b.codigo, Qt::CaseInsensitive) < 0;
+    });
+}
+
+ArquivosAtualizacaoNcm ArquivosAtualizacaoNcm::naPasta(const QString &dirCorrente)
+{
+    QString base = QDir::fromNativeSeparators(dirCorrente);
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    ArquivosAtualizacaoNcm a;
+    a.tabelaInstalada = base + QStringLiteral("Arquivos_BIN/TabNCM.bin");
+    a.tabelaPublicada = base + QStringLiteral("Arquivos_BIN/TabNcmPublicada.bin");
+    a.tabelaAuxiliar = base + QStringLiteral("Arquivos_BIN/TabNcmAuxiliar.bin");
+    a.nomenclaturaBaixada = base + QStringLiteral("Tab_NCM_Json_RFB.txt");
+    return a;
+}
+
+QString ArquivosAtualizacaoNcm::backupEm(const QDateTime &momento) const
+{
+    const QString pasta = QFileInfo(tabelaInstalada).path();
+    return pasta + QStringLiteral("/TabNcmBackup_") + momento.toString(QStringLiteral("yyyyMMdd_HHmm")) +
+           QStringLiteral(".bin");
+}
+
+ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasNcm &tabela,
+                                                   const ArquivosAtualizacaoNcm &arquivos,
+                                                   const OperacoesAtualizacaoNcm &op, bool perguntarAntes)
+{
+    using S = SituacaoAtualizacaoNcm;
+    ResultadoAtualizacaoNcm r;
+    const auto agora = [&op]() { return op.agora ? op.agora() : QDateTime::currentDateTime(); };
+
+    // 1. Confirmation.
+    if (perguntarAntes && !interacao.confirma(kTextoConfirma, kTituloConfirma, Botao::Nao)) {
+        r.situacao = S::NaoConfirmada;
+        return r;
+    }
+
+    // 2. Download.
+    if (!op.baixaNomenclatura || !op.baixaNomenclatura(arquivos.nomenclaturaBaixada)) {
+        QFile::remove(arquivos.nomenclaturaBaixada);
+        r.situacao = S::DownloadFalhou;
+        return r;
+    }
+
+    // 3. Backup of the installed table.
+    interacao.status(QStringLiteral("Atualizando tabela NCM..."));
+    if (QFile::exists(arquivos.tabelaInstalada)) {
+        const QDateTime momento = agora();
+        QString backup = arquivos.backupEm(momento);
+        // Two updates in the same minute must not lose the first backup.
+        for (int n = 2; QFile::exists(backup); ++n)
+            backup = arquivos.backupEm(momento).chopped(4) + QStringLiteral("_%1.bin").arg(n);
+        if (QFile::rename(arquivos.tabelaInstalada, backup))
+            r.backup = backup;
+    }
+    const auto restauraInstalada = [&]() { copiaSeFaltar(r.backup, arquivos.tabelaInstalada); };
+
+    // 4. The downloaded text.
+    QByteArray texto;
+    {
+        QFile f(arquivos.nomenclaturaBaixada);
+        if (f.open(QIODevice::ReadOnly))
+            texto = f.read(TamanhoMaximoNomenclatura + 1);
+    }
+    QByteArray semQuebras = texto;
+    semQuebras.replace('\r', QByteArray()).replace('\n', QByteArray());
+    if (semQuebras.trimmed().isEmpty()) {
+        interacao.mensagem(kArquivoVazio, QString(), TipoMensagem::Aviso);
+        QFile::remove(arquivos.nomenclaturaBaixada);
+        restauraInstalada();
+        interacao.status(QString());
+        r.situacao = S::ArquivoVazio;
+        return r;
+    }
+
+    // 5. The list of entries.
+    if (op.bloqueiaTela)
+        op.bloqueiaTela(true, kAvisoBloqueio);
+    interacao.status(QStringLiteral("Atualizando tabela NCM a partir do Portal Único - SISCOMEX"));
+    const LinhasNcm antes = tabela;
+    const qint64 linhasAntes = static_cast<qint64>(tabela.size());
+
+    bool cancelado = false;
+    bool falhou = false;
+    Nomenclatura nomenclatura;
+    ErroNomenclatura erro;
+    if (texto.size() > TamanhoMaximoNomenclatura) {
+        falhou = true;
+        erro.posicao = 0;
+    } else if (!LeNomenclaturaJson(texto, nomenclatura, &erro)) {
+        falhou = true;
+    } else if (nomenclatura.entradas.empty()) {
+        falhou = true;
+        erro.posicao = semQuebras.size();
+    }
+
+    // 6, 7. Composition and compaction.
+    if (!falhou) {
+        try {
+            cancelado = !ComporTabelaNcm(tabela, nomenclatura.entradas, r.contadores, &interacao);
+        } catch (const std::exception &) {
+            // The whole text had been read when composing failed.
+            falhou = true;
+            erro.posicao = semQuebras.size();
+        }
+    }
+    // 8.
+    if (falhou)
+        interacao.mensagem(QStringLiteral("Ocorreu erro de leitura/gravação - Bytes lidos: ") +
+                               QString::number(erro.posicao),
+                           QString(), TipoMensagem::Erro);
+
+    // 9. Always.
+    interacao.progresso(0, 0);
+    QFile::remove(arquivos.nomenclaturaBaixada);
+    if (op.bloqueiaTela)
+        op.bloqueiaTela(false, QString());
+    OrdenaTabelaNcm(tabela);
+    if (op.gravaDataProcessamento)
+        op.gravaDataProcessamento(agora());
+
+    if (cancelado || falhou) {
+        tabela.clear();
+        if (op.carregaTabela)
+            op.carregaTabela(arquivos.tabelaPublicada, tabela);
+        restauraInstalada();
+        if (tabela.empty() && op.carregaTabela && QFile::exists(arquivos.tabelaInstalada)) {
+            tabela.clear();
+            op.carregaTabela(arquivos.tabelaInstalada, tabela);
+        }
+        interacao.mensagem(kCancelado, QString(), TipoMensagem::Aviso);
+        r.situacao = cancelado ? S::Cancelada : S::Falhou;
+    } else {
+        if (op.salvaTabela)
+            op.salvaTabela(tabela, arquivos.tabelaAuxiliar);
+        if (static_cast<qint64>(tabela.size()) < linhasAntes) {
+            interacao.mensagem(kTabelaMenor, QString(), TipoMensagem::Aviso);
+            tabela = antes;
+            restauraInstalada();
+            r.situacao = S::TabelaMenor;
+        } else if (r.contadores.novos + r.contadores.atualizados > 0) {
+            if (op.salvaTabela && op.salvaTabela(tabela, arquivos.tabelaInstalada)) {
+                interacao.mensagem(QStringLiteral("Atualização da Tabela NCM atualizada com sucesso.\n\nNovos: ") +
+                                   FormataMilharNcm(r.contadores.novos) + QStringLiteral("\n") +
+                                   QStringLiteral("Atualizados: ") + FormataMilharNcm(r.contadores.atualizados) +
+                                   QStringLiteral("\n") + QStringLiteral("Descartados: ") +
+                                   FormataMilharNcm(r.contadores.descartados) + QStringLiteral("\n") +
+                                   QStringLiteral("Disponibilizados: ") +
+                                   FormataMilharNcm(static_cast<qint64>(tabela.size())));
+                r.situacao = S::Concluida;
+            } else {
+                QFile::remove(arquivos.tabelaInstalada);
+                restauraInstalada();
+                interacao.mensagem(QStringLiteral("Não foi possível gravar a tabela NCM atualizada no arquivo ") +
+                                       QDir::toNativeSeparators(arquivos.tabelaInstalada) +
+                                       QStringLiteral("!\n\nO arquivo anterior foi mantido."),
+                                   QString(), TipoMensagem::Erro);
+                r.situacao = S::GravacaoFalhou;
+            }
+        } else {
+            interacao.mensagem(kSemOcorrencias);
+            restauraInstalada();
+            r.situacao = S::SemOcorrencias;
+        }
+    }
+    interacao.status(QStringLiteral("Concluído"));
+    return r;
+}
+
+} // namespace quorvel
