@@ -1,5 +1,7 @@
 #include "media/parametros_documento.h"
 
+#include "registry/validacao_empresa.h"
+
 #include "app/parametros.h"
 #include "media/documento_xml.h"
 
@@ -38,17 +40,6 @@ void preencheSeVazio(Tabela &t, const char *nome, const QString &valor)
 }
 
 } // namespace
-
-const QStringList &ItensTipoInformante()
-{
-    static const QStringList itens{
-        QStringLiteral("1 - Sócio"),       QStringLiteral("2 - Gerente"),
-        QStringLiteral("3 - Sócio-gerente"), QStringLiteral("4 - Funcionário"),
-        QStringLiteral("5 - Contabilista"), QStringLiteral("6 - Escritório contábil"),
-        QStringLiteral("7 - Titular-Empresa individual"),
-    };
-    return itens;
-}
 
 TCatalogoEmp RetornaCatalogoEmp(const Tabela &t)
 {
@@ -127,8 +118,9 @@ ResultadoRecuperacao RecuperaParametrosDoArquivoXml(const QString &caminho, Tabe
             t.defineTexto(QStringLiteral("FL_SUBMODALIDADE"), motivo.left(1));
 
             const int tipo = itemDoDigito(doc.texto(R + QStringLiteral("responsavelTipo")));
-            if (tipo >= 0 && tipo < ItensTipoInformante().size())
-                t.defineTexto(QStringLiteral("TP_INFORMANTE"), ItensTipoInformante().at(tipo));
+            const QStringList tipos = ItensTipoInformante();
+            if (tipo >= 0 && tipo < tipos.size())
+                t.defineTexto(QStringLiteral("TP_INFORMANTE"), tipos.at(tipo));
             preencheSeVazio(t, "NM_INFORMANTE", doc.texto(R + QStringLiteral("responsavelNome")));
             preencheSeVazio(t, "DS_EMAIL", doc.texto(R + QStringLiteral("responsavelEmail")));
             preencheSeVazio(t, "CD_DOCUMENTO", doc.texto(R + QStringLiteral("responsavelDocumento")));

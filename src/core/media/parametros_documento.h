@@ -56,8 +56,6 @@ struct TCatalogoEmp
 // table lacks stay empty). An empty table gives FL_LOCALIZADA false.
 TCatalogoEmp RetornaCatalogoEmp(const Tabela &cdsEmpresas);
 
-// The responsible-type list of the registration page ("1 - Sócio" ...).
-const QStringList &ItensTipoInformante();
 
 enum class ResultadoRecuperacao {
     Recuperado,        // read from the document
