@@ -139,6 +139,7 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
                     QString codigo;
                     if (!codigoNcmOitoDigitos(valor, codigo)) {
                         r.erro = erroConversao(valor, def, i + 1);
+                        r.linhaErro = i + 1;
                         break;
                     }
                     carga.defineTexto(campo, codigo);
@@ -150,6 +151,7 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
                 }
                 if (!carga.defineTextoConvertido(campo, valor)) {
                     r.erro = erroConversao(valor, def, i + 1);
+                    r.linhaErro = i + 1;
                     break;
                 }
             }

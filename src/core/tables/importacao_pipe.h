@@ -41,6 +41,7 @@ struct ResultadoImportacaoPipe
     bool cancelado = false; // the user confirmed the cancellation
     int linhasImportadas = 0; // rows added by this import
     QString erro;           // what stopped the import (conversion, saving)
+    int linhaErro = 0;      // 1-based line of a value that could not be read (0: none)
 };
 
 // Imports a pipe-separated text into `DataSet`:

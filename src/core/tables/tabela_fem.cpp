@@ -150,6 +150,7 @@ ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, I
             interacao.mensagem(r.erro, QString(), TipoMensagem::Erro);
         }
     } else {
+        r.conteudoInvalido = ri.linhaErro > 0 || (!ri.cancelado && ri.erro.isEmpty());
         if (ri.cancelado)
             r.erro = QStringLiteral("Importação cancelada.");
         else if (!ri.erro.isEmpty())

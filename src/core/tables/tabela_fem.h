@@ -54,6 +54,7 @@ struct ResultadoImportacaoFEM
     bool ok = false;          // rows imported and both files written
     int linhas = 0;           // rows in the FEM table
     QString erro;             // what went wrong (already shown to the user)
+    bool conteudoInvalido = false; // the text yields no rows or holds a value that cannot be read
     QStringList arquivosGravados;
 };
 
