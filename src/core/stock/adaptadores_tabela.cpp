@@ -55,17 +55,26 @@ bool RegistroItemTabela::vazio(const QString &campo) const
     const int i = indice(campo);
     if (m_t.nulo(i))
         return true;
-    return m_t.campo(i).tipo == TipoCampo::Texto && m_t.texto(i).isEmpty();
+    return m_t.campo(i).tipo == TipoCampo::Texto && texto(campo).isEmpty();
 }
 
 double RegistroItemTabela::valor(const QString &campo) const
 {
-    return m_t.real(indice(campo));
+    const int i = indice(campo);
+    if (!m_t.emEdicao() && m_t.linhaAtual() >= 0) {
+        // The stored row, without going through a QVariant.
+        const Registro r = m_t.registro(m_t.linhaAtual());
+        return r.nulo(i) ? 0.0 : r.real(i);
+    }
+    return m_t.real(i);
 }
 
 QString RegistroItemTabela::texto(const QString &campo) const
 {
-    return m_t.texto(indice(campo));
+    const int i = indice(campo);
+    if (!m_t.emEdicao() && m_t.linhaAtual() >= 0)
+        return m_t.registro(m_t.linhaAtual()).texto(i);
+    return m_t.texto(i);
 }
 
 void RegistroItemTabela::abreEdicao()
@@ -103,17 +112,29 @@ int RegistroItemTabela::posicao() const
 CamposDaFinalidadeTabela::CamposDaFinalidadeTabela(const Tabela &tabela, bool tituloDescritivo)
     : m_t(tabela), m_descritivo(tituloDescritivo)
 {
+    for (int i = 0; i < m_t.quantidadeCampos(); ++i) {
+        m_indices.emplace(m_t.campo(i).nome, i);
+        m_indices.emplace(m_t.campo(i).nome.toUpper(), i);
+    }
+}
+
+int CamposDaFinalidadeTabela::indice(const QString &campo) const
+{
+    auto it = m_indices.find(campo);
+    if (it == m_indices.end())
+        it = m_indices.find(campo.toUpper());
+    return it == m_indices.end() ? -1 : it->second;
 }
 
 bool CamposDaFinalidadeTabela::visivel(const QString &campo) const
 {
-    const int i = m_t.indiceCampo(campo);
+    const int i = indice(campo);
     return i >= 0 && m_t.campo(i).visivel;
 }
 
 QString CamposDaFinalidadeTabela::titulo(const QString &campo) const
 {
-    const int i = m_t.indiceCampo(campo);
+    const int i = indice(campo);
     if (i < 0)
         return campo;
     const Campo &c = m_t.campo(i);

@@ -61,13 +61,18 @@ private:
 class CamposDaFinalidadeTabela : public CamposDaFinalidade
 {
 public:
+    // The field names are resolved here; the visible flags and titles are
+    // read from the table at each call.
     CamposDaFinalidadeTabela(const Tabela &tabela, bool tituloDescritivo);
     bool visivel(const QString &campo) const override;
     QString titulo(const QString &campo) const override;
 
 private:
+    int indice(const QString &campo) const;
+
     const Tabela &m_t;
     bool m_descritivo;
+    std::unordered_map<QString, int, HashNome> m_indices; // exact and upper-cased names
 };
 
 // The NCM table (cdsTabelaNCM: CD_NCM, DS_NCM) as the item rules use it:

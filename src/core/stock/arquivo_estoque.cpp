@@ -48,6 +48,36 @@ void acrescentaValor(QString &linha, const QString &valor)
 
 } // namespace
 
+QString TextoNumeroGeral(double valor)
+{
+    static const double potencias[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    if (valor == 0.0 && !std::signbit(valor))
+        return QStringLiteral("0");
+    if (valor != 0.0 && std::isfinite(valor) && std::fabs(valor) < 1e11) {
+        for (int casas = 0; casas <= 4; ++casas) {
+            const double inteiro = std::nearbyint(valor * potencias[casas]);
+            if (inteiro / potencias[casas] != valor)
+                continue;
+            // `valor` is the double nearest to inteiro / 10^casas, a number of
+            // at most 15 significant digits: that is the text FloatToStr gives.
+            qint64 n = qint64(std::fabs(inteiro));
+            int decimais = casas;
+            while (decimais > 0 && n % 10 == 0) {
+                n /= 10;
+                --decimais;
+            }
+            QString digitos = QString::number(n);
+            if (decimais > 0) {
+                if (digitos.size() <= decimais)
+                    digitos = QString(decimais - digitos.size() + 1, QLatin1Char('0')) + digitos;
+                digitos.insert(digitos.size() - decimais, QLatin1Char(','));
+            }
+            return valor < 0 ? QLatin1Char('-') + digitos : digitos;
+        }
+    }
+    return FloatToStr(valor);
+}
+
 QStringList LinhasDadosComoCSV(Tabela &t, bool ignorarFiltro)
 {
     QStringList linhas;
@@ -77,8 +107,14 @@ QStringList LinhasDadosComoCSV(Tabela &t, bool ignorarFiltro)
         const Registro r = t.registro(n);
         QString linha = QString::number(n + 1);
         linha += QLatin1Char('|');
-        for (int i : colunas)
-            acrescentaValor(linha, r.texto(i));
+        for (int i : colunas) {
+            if (t.campo(i).tipo == TipoCampo::Flutuante && !r.nulo(i)) {
+                linha += TextoNumeroGeral(r.real(i));
+                linha += QLatin1Char('|');
+            } else {
+                acrescentaValor(linha, r.texto(i));
+            }
+        }
         linhas.append(linha);
     }
 
@@ -221,10 +257,10 @@ enum class Leitura { Vazio, Ok, Invalido };
 // other character are dropped). The general form writes very large or very
 // small magnitudes with an exponent ("1,5E-7"); such a text is read as it
 // was written rather than as the digits left after the filter.
-Leitura leNumeroFiltrado(const QString &valor, double &numero)
+Leitura leNumeroFiltrado(QStringView valor, double &numero)
 {
     if (valor.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
-        QStringView v(valor);
+        QStringView v = valor;
         if (v.startsWith(QLatin1Char('-')) || v.startsWith(QLatin1Char('+')))
             v = v.mid(1);
         const std::optional<Decimal> d = Decimal::deTexto(v, QLatin1Char(','));
@@ -474,15 +510,24 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
             carga.novaLinha();
             if (iRegistro >= 0)
                 carga.defineInteiro(iRegistro, i);
-            const QStringList valores = linha.split(QLatin1Char('|'));
-            for (int k = 0; k < indices.size() && k < valores.size(); ++k) {
+            const QStringView resto(linha);
+            qsizetype inicio = 0;
+            for (int k = 0; k < indices.size() && inicio <= resto.size(); ++k) {
+                qsizetype fim = resto.indexOf(QLatin1Char('|'), inicio);
+                if (fim < 0)
+                    fim = resto.size();
+                const QStringView bruto = resto.mid(inicio, fim - inicio);
+                inicio = fim + 1;
                 const int campo = indices.at(k);
                 if (campo < 0)
                     continue;
                 const Campo &def = DataSet.campo(campo);
-                QString valor = valores.at(k).trimmed();
-                if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0)
-                    valor.remove(QLatin1Char('-'));
+                QStringView valor = bruto.trimmed();
+                QString semHifens;
+                if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0) {
+                    semHifens = valor.toString().remove(QLatin1Char('-'));
+                    valor = semHifens;
+                }
                 switch (def.tipo) {
                 case TipoCampo::Flutuante:
                 case TipoCampo::Inteiro: {
@@ -503,12 +548,12 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
                     break;
                 }
                 case TipoCampo::Texto:
-                    carga.defineTexto(campo, valor);
+                    carga.defineTexto(campo, valor.toString());
                     if (campo == iTipoValor)
-                        atual.tipoValor = valor;
+                        atual.tipoValor = valor.toString();
                     break;
                 default:
-                    if (!carga.defineTextoConvertido(campo, valor))
+                    if (!carga.defineTextoConvertido(campo, valor.toString()))
                         carga.defineNulo(campo);
                     break;
                 }

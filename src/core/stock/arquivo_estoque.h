@@ -24,6 +24,12 @@ namespace quorvel {
 // when read back, so it is written as "¦"; line breaks inside a value are
 // written as blanks.
 
+// The plain text of a number exactly as FloatToStr writes it (up to 15
+// significant digits, comma decimals, no trailing zeros), computed without
+// the C library's formatting for the numbers of up to four decimals that
+// stock items carry.
+QString TextoNumeroGeral(double valor);
+
 // The lines of the text format for the rows of the table's view (the filter
 // in force applies), or of every row in the current order when
 // `ignorarFiltro` is set.

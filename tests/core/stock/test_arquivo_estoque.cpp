@@ -4,6 +4,7 @@
 #include "gtest_qt.h"
 #include "stock/arquivo_estoque.h"
 #include "util/codificacao.h"
+#include "util/formato_numero.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -366,4 +367,20 @@ TEST(CarregaArquivoDeDadosCSV, InstantaneoDanificadoEAvisadoEPostoDeLado)
     EXPECT_FALSE(QFileInfo::exists(bin));
     EXPECT_EQ(leArquivo(bin + ".danificado"), danificado);
     EXPECT_EQ(a.estoque().quantidade(), 3) << "the table is left as it was";
+}
+
+TEST(ArquivoEstoque, TextoNumeroGeralIgualAoFloatToStr)
+{
+    const double casos[] = {0.0,     -0.0,      1.0,        -1.0,       10.5,          0.1,      0.0001,
+                            0.00001, 0.000001,  1.2345,     -1.2345,    12.34567,      0.1 + 0.2, 1234567.89,
+                            99999999999.9999, 100000000000.0, 123456789012.5, 1e20,   2.5e16,   -3.0e-7,
+                            10.999 * 3, 46.19,   0.29,      1.0 / 3.0,  2.0 / 3.0 * 100, 18.0,   40.0};
+    for (double v : casos)
+        EXPECT_EQ(TextoNumeroGeral(v), FloatToStr(v)) << v;
+    // A sweep of values with up to four decimals, as quantities and amounts have.
+    for (int i = -20000; i <= 20000; i += 7)
+        for (double escala : {1.0, 10.0, 100.0, 1000.0, 10000.0}) {
+            const double v = i / escala + (i % 3 == 0 ? 123456.0 : 0.0);
+            ASSERT_EQ(TextoNumeroGeral(v), FloatToStr(v)) << v;
+        }
 }
