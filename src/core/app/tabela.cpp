@@ -728,6 +728,16 @@ void Tabela::normalizaOrdem(DefinicaoIndice &d) const
 int Tabela::comparaSlots(int a, int b) const
 {
     for (size_t k = 0; k < m_ordemCampos.size(); ++k) {
+        const int r = comparaCampo(k, a, b);
+        if (r != 0)
+            return r;
+    }
+    return 0;
+}
+
+int Tabela::comparaCampo(size_t k, int a, int b) const
+{
+    {
         const int f = m_ordemCampos[k];
         const Coluna &c = m_colunas[size_t(f)];
         const bool na = c.nulos[size_t(a)] != 0;
@@ -752,10 +762,8 @@ int Tabela::comparaSlots(int a, int b) const
             }
             }
         }
-        if (r != 0)
-            return m_ordemDesc[k] ? -r : r;
+        return m_ordemDesc[k] ? -r : r;
     }
-    return 0;
 }
 
 bool Tabela::passaFiltro(int slot) const
@@ -827,9 +835,44 @@ void Tabela::reconstroiVisao(int slotAtualAntes)
             if (passaFiltro(s))
                 m_visao.push_back(s);
     }
-    if (!m_ordemCampos.empty())
-        std::stable_sort(m_visao.begin(), m_visao.end(),
-                         [this](int a, int b) { return comparaSlots(a, b) < 0; });
+    if (!m_ordemCampos.empty()) {
+        // Case-insensitive text keys are folded once, so the sort compares
+        // plain strings instead of folding on every comparison.
+        std::vector<std::vector<QString>> dobradas(m_ordemCampos.size());
+        bool temDobradas = false;
+        for (size_t k = 0; k < m_ordemCampos.size(); ++k) {
+            const int f = m_ordemCampos[k];
+            if (!m_ordemSemCaixa[k] || m_campos.at(f).tipo != TipoCampo::Texto)
+                continue;
+            temDobradas = true;
+            dobradas[k].resize(size_t(m_capacidade));
+            for (int s : m_visao)
+                dobradas[k][size_t(s)] = m_colunas[size_t(f)].textos[size_t(s)].toCaseFolded();
+        }
+        if (!temDobradas) {
+            std::stable_sort(m_visao.begin(), m_visao.end(),
+                             [this](int a, int b) { return comparaSlots(a, b) < 0; });
+        } else {
+            std::stable_sort(m_visao.begin(), m_visao.end(), [&](int a, int b) {
+                for (size_t k = 0; k < m_ordemCampos.size(); ++k) {
+                    int r;
+                    if (!dobradas[k].empty()) {
+                        const Coluna &c = m_colunas[size_t(m_ordemCampos[k])];
+                        const bool na = c.nulos[size_t(a)] != 0, nb = c.nulos[size_t(b)] != 0;
+                        r = (na || nb) ? (na == nb ? 0 : (na ? -1 : 1))
+                                       : dobradas[k][size_t(a)].compare(dobradas[k][size_t(b)]);
+                        if (m_ordemDesc[k])
+                            r = -r;
+                    } else {
+                        r = comparaCampo(k, a, b);
+                    }
+                    if (r != 0)
+                        return r < 0;
+                }
+                return false;
+            });
+        }
+    }
     int linha = slotAtualAntes >= 0 ? posicaoNaVisao(slotAtualAntes) : -1;
     if (linha < 0)
         linha = m_visao.empty() ? -1 : 0;

@@ -432,6 +432,7 @@ private:
 
     bool passaFiltro(int slot) const;
     int comparaSlots(int a, int b) const; // by the current order
+    int comparaCampo(size_t k, int a, int b) const; // by the k-th order field
     void reconstroiVisao(int slotAtual);
     int posicaoOrdenada(int slot) const;  // where `slot` belongs in the view
     int posicaoNaVisao(int slot) const;   // -1 when absent
