@@ -82,10 +82,11 @@ TEST(CliFem, ErrosDeUsoConteudoEArquivo)
         const Resultado r = executa(QStringList{"--dir", dados} + c.args);
         EXPECT_EQ(r.codigo, c.codigo);
         EXPECT_EQ(r.saida, QString());
-        if (c.erro)
+        if (c.erro) {
             EXPECT_EQ(r.erros, QString::fromUtf8(c.erro));
-        else
+        } else {
             EXPECT_TRUE(r.erros.startsWith("quorvel-cli: arquivo não encontrado: "));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(dados + "/Arquivos_Usuarios/TabFEM.bin"));
 }

@@ -14,15 +14,11 @@ QStringList CabecalhoRelatorioErros(const QString &textoEmpresaSelecionada, cons
             QString(220, QLatin1Char('-'))};
 }
 
-ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoque,
-                                             const ContextoValidacaoEstoque &ctx, QStringList &slErros)
-{
-    ResultadoValidacaoEstoque r;
-    slErros = CabecalhoRelatorioErros(amb.empresa.textoEmpresaSelecionada,
-                                      ctx.agora.isValid() ? ctx.agora : QDateTime::currentDateTime(),
-                                      ctx.versao.isEmpty() ? VersaoAtual() : ctx.versao);
+namespace {
 
-    const CamposDaFinalidadeTabela campos(estoque, amb.estado.tituloDescritivo);
+ContextoRegrasItem contextoRegras(const AmbienteEstoque &amb, const CamposDaFinalidade &campos,
+                                  const ContextoValidacaoEstoque &ctx)
+{
     ContextoRegrasItem regras;
     regras.regime = amb.empresa.FL_REGIME;
     regras.finaModa = amb.empresa.FinaModa;
@@ -32,6 +28,33 @@ ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoq
     regras.fem = ctx.fem;
     regras.avisos = ctx.avisos;
     regras.conectado = ctx.conectado;
+    return regras;
+}
+
+} // namespace
+
+QStringList ValidaItemEstoqueModo1(AmbienteEstoque &amb, Tabela &estoque, const ContextoValidacaoEstoque &ctx,
+                                   PainelDica *dica)
+{
+    const CamposDaFinalidadeTabela campos(estoque, amb.estado.tituloDescritivo);
+    ContextoRegrasItem regras = contextoRegras(amb, campos, ctx);
+    regras.dica = dica;
+    RegistroItemTabela item(estoque);
+    QStringList erros;
+    RetornaErrosDoRegistroAtualDoEstoque(1, item, regras, erros);
+    return erros;
+}
+
+ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoque,
+                                             const ContextoValidacaoEstoque &ctx, QStringList &slErros)
+{
+    ResultadoValidacaoEstoque r;
+    slErros = CabecalhoRelatorioErros(amb.empresa.textoEmpresaSelecionada,
+                                      ctx.agora.isValid() ? ctx.agora : QDateTime::currentDateTime(),
+                                      ctx.versao.isEmpty() ? VersaoAtual() : ctx.versao);
+
+    const CamposDaFinalidadeTabela campos(estoque, amb.estado.tituloDescritivo);
+    const ContextoRegrasItem regras = contextoRegras(amb, campos, ctx);
 
     if (estoque.emEdicao())
         estoque.cancela();

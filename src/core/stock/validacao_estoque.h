@@ -46,4 +46,11 @@ struct ResultadoValidacaoEstoque
 ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoque,
                                              const ContextoValidacaoEstoque &ctx, QStringList &slErros);
 
+// The check of the item being stored (mode 1), as the stock table's rule
+// before post asks it (RegrasTabelas::validaItemEstoque): the error lines of
+// the current record of `estoque` (in edit state), empty when it passes.
+// Notices for items without values go to `dica`.
+QStringList ValidaItemEstoqueModo1(AmbienteEstoque &amb, Tabela &estoque, const ContextoValidacaoEstoque &ctx,
+                                   PainelDica *dica = nullptr);
+
 } // namespace quorvel

@@ -103,11 +103,14 @@ TEST(ImportacaoTexto, ArquivosRecusadosDeixamOsItensComoEstavam)
         const ResultadoImportacaoTexto r = ImportaArquivoCSVTXT(a.amb);
         EXPECT_EQ(r.situacao, c.situacao);
         ASSERT_EQ(a.interacao.mensagens().size(), 1);
-        if (!c.mensagem.isEmpty())
+        if (!c.mensagem.isEmpty()) {
             EXPECT_EQ(a.interacao.mensagens().first(), c.mensagem);
-        for (const EventoInteracao &e : a.interacao.eventos())
-            if (e.tipo == EventoInteracao::Mensagem)
+        }
+        for (const EventoInteracao &e : a.interacao.eventos()) {
+            if (e.tipo == EventoInteracao::Mensagem) {
                 EXPECT_EQ(e.titulo, kTitulo);
+            }
+        }
         ASSERT_EQ(a.estoque().quantidade(), 1);
         EXPECT_EQ(a.valor(0, "CD_SPED"), "ANTIGO");
     }

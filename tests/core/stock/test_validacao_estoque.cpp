@@ -90,3 +90,30 @@ TEST(ValidacaoEstoque, CancelamentoConfirmadoInterrompe)
     EXPECT_EQ(r.itens, 0);
     EXPECT_EQ(a.interacao.perguntas(), QStringList{"Confirma cancelamento?"});
 }
+
+TEST(ValidacaoEstoque, Modo1SobreORegistroEmEdicao)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("13"));
+    ConsultaNcmMapa ncm;
+    ncm.adiciona("22021000", "Águas minerais");
+    ContextoValidacaoEstoque ctx;
+    ctx.regimeFinaModaValidas = kValidas;
+    ctx.ncm = &ncm;
+    Tabela &t = a.estoque();
+    ASSERT_TRUE(t.acrescenta());
+    t.defineTexto("CD_SPED", "A");
+    t.defineTexto("CD_NCM", "22021000");
+    t.defineTexto("TP_UNIDADE", "UN");
+    t.defineTexto("QT_PRODMERC", "2");
+    t.defineTexto("VR_BC_ST", "10");
+    t.defineTexto("PC_AUMENTO_CARGA_TRIB", "7");
+    t.defineTexto("VR_ICMS_ST", "0,5");
+    PainelDicaMemoria dica;
+    EXPECT_EQ(ValidaItemEstoqueModo1(a.amb, t, ctx, &dica),
+              QStringList{"Vr.ICMS-ST(0,50) inferior ao resultado do cálculo: (QT_PRODMERC x VR_BC_ST) x "
+                          "(PC_AUMENTO_CARGA_TRIB/100): 1,40"});
+    EXPECT_EQ(t.texto("DS_PRODMERC"), "Águas minerais") << "taken from the NCM table into the edit buffer";
+    t.defineTexto("VR_ICMS_ST", "1"); // the integer part of the minimum is what counts
+    EXPECT_TRUE(ValidaItemEstoqueModo1(a.amb, t, ctx, &dica).isEmpty());
+    EXPECT_TRUE(t.posta());
+}
