@@ -141,23 +141,4 @@ QString CamposDaFinalidadeTabela::titulo(const QString &campo) const
     return m_descritivo ? c.rotuloOuNome() : c.nome;
 }
 
-// ---------------------------------------------------------------------------
-// ConsultaNcmTabela
-// ---------------------------------------------------------------------------
-
-ConsultaNcmTabela::ConsultaNcmTabela(const Tabela &t)
-{
-    const int iCodigo = t.indiceCampo(QStringLiteral("CD_NCM"));
-    const int iDescricao = t.indiceCampo(QStringLiteral("DS_NCM"));
-    if (iCodigo < 0)
-        return;
-    // Every stored row, in the table's order: the first row of a code answers.
-    for (int linha = 0; linha < t.quantidadeTotal(); ++linha) {
-        const Registro r = t.registroArmazenado(linha);
-        const QString codigo = r.texto(iCodigo);
-        if (!m_mapa.localiza(codigo, nullptr))
-            m_mapa.adiciona(codigo, iDescricao >= 0 ? r.texto(iDescricao) : QString());
-    }
-}
-
 } // namespace quorvel

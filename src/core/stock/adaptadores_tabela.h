@@ -2,19 +2,10 @@
 
 // The stock table (an in-memory Tabela) as the item rules see it.
 //
-// Include this header before any other header of the item rules: the table
-// header and the rules' record header both declare a `quorvel::TipoCampo`
-// (the table's value types and the rules' field kinds). Until one of them is
-// renamed, this header takes the table's one as it is and the rules' one as
-// `TipoCampoItem`; the rules' headers declare no function that takes that
-// enum, so both sides still link to the same code.
 #include "app/tabela.h"
-
-#define TipoCampo TipoCampoItem
-#include "stock/registro_item.h"
 #include "stock/fontes_regras_item.h"
+#include "stock/registro_item.h"
 #include "stock/regras_item.h"
-#undef TipoCampo
 
 #include <QString>
 #include <QVector>
@@ -75,21 +66,7 @@ private:
     std::unordered_map<QString, int, HashNome> m_indices; // exact and upper-cased names
 };
 
-// The NCM table (cdsTabelaNCM: CD_NCM, DS_NCM) as the item rules use it:
-// exact, case-insensitive lookup of a code. The codes are indexed when the
-// lookup is built; build it again after the table changes.
-class ConsultaNcmTabela : public ConsultaNcm
-{
-public:
-    explicit ConsultaNcmTabela(const Tabela &cdsTabelaNCM);
-    bool vazia() const override { return m_mapa.vazia(); }
-    bool localiza(const QString &codigo, QString *descricao) const override
-    {
-        return m_mapa.localiza(codigo, descricao);
-    }
-
-private:
-    ConsultaNcmMapa m_mapa;
-};
+// The NCM table as the item rules see it: ConsultaNcmTabela in
+// tables/consulta_ncm_tabela.h.
 
 } // namespace quorvel
