@@ -10,9 +10,15 @@
 #include "util/fun_string.h"
 #include "view/documento_midia.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvel {
@@ -119,6 +125,28 @@ void leFilhos(QXmlStreamReader &xml, std::vector<Filho> &filhos, QString &textoP
     }
 }
 
+// Appends a cell: the value without the blanks and control characters at its
+// ends, cut to `largura` and padded with blanks (at the left when `direita`).
+// The same result as Pad, without intermediate strings.
+void acrescentaCelula(QString &linha, QStringView valor, int largura, bool direita)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = valor.size();
+    while (inicio < fim && valor.at(inicio).unicode() <= ' ')
+        ++inicio;
+    while (fim > inicio && valor.at(fim - 1).unicode() <= ' ')
+        --fim;
+    const QStringView v = valor.mid(inicio, std::min<qsizetype>(fim - inicio, largura));
+    const qsizetype falta = largura - v.size();
+    const qsizetype base = linha.size();
+    linha.resize(base + largura);
+    QChar *d = linha.data() + base;
+    QChar *texto = direita ? d + falta : d;
+    QChar *brancos = direita ? d : d + v.size();
+    std::copy(v.begin(), v.end(), texto);
+    std::fill(brancos, brancos + falta, QLatin1Char(' '));
+}
+
 bool temBytesC1(const QByteArray &b)
 {
     for (char c : b) {
@@ -130,6 +158,110 @@ bool temBytesC1(const QByteArray &b)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Number formats of the text view
+
+FormatoNumeroSimples AnalisaFormatoSimples(const QString &formato)
+{
+    FormatoNumeroSimples f;
+    QStringView v(formato);
+    f.percentual = v.endsWith(QLatin1Char('%'));
+    if (f.percentual)
+        v.chop(1);
+    if (!v.startsWith(QLatin1String("#,##0")))
+        return f;
+    v = v.mid(5);
+    if (v.isEmpty()) {
+        f.simples = true;
+        return f;
+    }
+    if (v.size() < 2 || v.at(0) != QLatin1Char('.'))
+        return f;
+    for (QChar c : v.mid(1))
+        if (c != QLatin1Char('0'))
+            return f;
+    f.casas = int(v.size() - 1);
+    f.simples = true;
+    return f;
+}
+
+QString FormataNumeroSimples(const FormatoNumeroSimples &f, double valor)
+{
+    auto geral = [&f, valor]() -> QString {
+        QString formato = QStringLiteral("#,##0");
+        if (f.casas > 0)
+            formato += QLatin1Char('.') + QString(f.casas, QLatin1Char('0'));
+        if (f.percentual)
+            formato += QLatin1Char('%');
+        return FormatFloat(formato, valor);
+    };
+    if (!f.simples || !std::isfinite(valor) || std::fabs(valor) >= 1e15)
+        return geral();
+    // The shortest decimal text that reads back as the value, rounded half
+    // away from zero at the wanted place (as FormatFloat rounds).
+    char buf[512];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return geral();
+    std::string_view t(buf, size_t(r.ptr - buf));
+    const bool negativo = !t.empty() && t.front() == '-';
+    if (negativo)
+        t.remove_prefix(1);
+    // FormatFloat works on 15 significant digits: longer texts go to it.
+    size_t significativos = 0;
+    bool comecou = false;
+    for (char c : t) {
+        if (c == '.')
+            continue;
+        comecou = comecou || c != '0';
+        if (comecou)
+            ++significativos;
+    }
+    if (significativos > 15)
+        return geral();
+    const size_t ponto = t.find('.');
+    std::string inteiro(t.substr(0, ponto));
+    std::string fracao(ponto == std::string_view::npos ? std::string_view() : t.substr(ponto + 1));
+    bool sobe = fracao.size() > size_t(f.casas) && fracao[size_t(f.casas)] >= '5';
+    fracao.resize(size_t(f.casas), '0');
+    for (size_t i = fracao.size(); sobe && i-- > 0;) {
+        if (fracao[i] == '9') {
+            fracao[i] = '0';
+        } else {
+            ++fracao[i];
+            sobe = false;
+        }
+    }
+    for (size_t i = inteiro.size(); sobe && i-- > 0;) {
+        if (inteiro[i] == '9') {
+            inteiro[i] = '0';
+        } else {
+            ++inteiro[i];
+            sobe = false;
+        }
+    }
+    if (sobe)
+        inteiro.insert(inteiro.begin(), '1');
+    const bool zero = inteiro.find_first_not_of('0') == std::string::npos
+                      && fracao.find_first_not_of('0') == std::string::npos;
+    QString s;
+    s.reserve(int(inteiro.size() + fracao.size()) + 8);
+    if (negativo && !zero)
+        s += QLatin1Char('-');
+    for (size_t i = 0; i < inteiro.size(); ++i) {
+        if (i > 0 && (inteiro.size() - i) % 3 == 0)
+            s += QLatin1Char('.');
+        s += QLatin1Char(inteiro[i]);
+    }
+    if (f.casas > 0) {
+        s += QLatin1Char(',');
+        s += QLatin1String(fracao.data(), qsizetype(fracao.size()));
+    }
+    if (f.percentual)
+        s += QLatin1Char('%');
+    return s;
+}
 
 // ---------------------------------------------------------------------------
 // Catalogue values
@@ -331,20 +463,29 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
     // Field lookup by upper-cased name; type and visibility by index.
     const int nCampos = alvo.quantidadeCampos();
     QHash<QString, int> indicePorNome;
-    for (int i = 0; i < nCampos; ++i)
+    for (int i = 0; i < nCampos; ++i) {
+        // Items name their elements in lower case; other spellings are folded.
         indicePorNome.insert(alvo.campo(i).nome.toUpper(), i);
+        indicePorNome.insert(alvo.campo(i).nome.toLower(), i);
+    }
     std::vector<bool> visivel(size_t(nCampos), false);
     std::vector<Decimal> somas(static_cast<size_t>(nCampos));
     std::vector<bool> somado(size_t(nCampos), false);
 
     QXmlStreamReader xml;
     // The reader decodes ISO-8859-1 itself; bytes 0x80-0x9F of a document
-    // written in the Windows code page need the Windows-1252 reading.
+    // written in the Windows code page need the Windows-1252 reading. Bytes
+    // are read through a buffer device, in blocks, so the reader keeps no
+    // second copy of the whole document.
+    QBuffer dispositivo;
     const bool latina = CodificacaoLatina(CodificacaoDeclarada(m_documento));
-    if (latina && temBytesC1(m_documento))
+    if (latina && temBytesC1(m_documento)) {
         xml.addData(TextoDoDocumento(m_documento));
-    else
-        xml.addData(m_documento);
+    } else {
+        dispositivo.setData(m_documento);
+        dispositivo.open(QIODevice::ReadOnly);
+        xml.setDevice(&dispositivo);
+    }
 
     struct Nivel
     {
@@ -405,7 +546,9 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
             carga.novaLinha();
             qint64 nr = 0;
             for (const Filho &f : filhos) {
-                const auto it = indicePorNome.constFind(f.nome.toUpper());
+                auto it = indicePorNome.constFind(f.nome);
+                if (it == indicePorNome.constEnd())
+                    it = indicePorNome.constFind(f.nome.toUpper());
                 if (it == indicePorNome.constEnd() || !visivel[size_t(*it)])
                     continue;
                 const int i = *it;
@@ -583,6 +726,7 @@ void VisualizadorMidia::calculaColunas()
 {
     m_colunas.clear();
     m_spanDescritivo = 0;
+    m_larguraLinha = 0;
     if (!m_tabela)
         return;
     const Tabela &t = *m_tabela;
@@ -595,6 +739,8 @@ void VisualizadorMidia::calculaColunas()
         col.largura = std::max(larguraExibicao(c), int(c.nome.size())) + 1;
         col.numerica = tipoNumerico(c.tipo);
         col.base = i < 6;
+        col.formato = AnalisaFormatoSimples(c.formatoExibicao);
+        m_larguraLinha += col.largura + 1;
         if (col.base)
             m_spanDescritivo += col.largura + 1;
         m_colunas.append(col);
@@ -647,15 +793,18 @@ int VisualizadorMidia::RetornaComprimentoColunasTitulos()
 QString VisualizadorMidia::linhaValores(const Registro &r) const
 {
     QString linha;
+    linha.reserve(m_larguraLinha);
     bool primeira = true;
     for (const Coluna &col : m_colunas) {
         if (!primeira)
             linha += QLatin1Char('|');
         primeira = false;
-        if (col.numerica)
-            linha += Pad(r.textoExibicao(col.campo), col.largura, 1);
+        if (!col.numerica)
+            acrescentaCelula(linha, r.texto(col.campo), col.largura, false);
+        else if (col.formato.simples && !r.nulo(col.campo))
+            acrescentaCelula(linha, FormataNumeroSimples(col.formato, r.real(col.campo)), col.largura, true);
         else
-            linha += Pad(r.texto(col.campo), col.largura, 0);
+            acrescentaCelula(linha, r.textoExibicao(col.campo), col.largura, true);
     }
     return linha;
 }

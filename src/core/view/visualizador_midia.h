@@ -46,6 +46,19 @@ extern const QString CaminhoAjudaNoSite; // "/empresas/substituicao_tributaria/a
 // The base address of the authority's web site used when none is given.
 extern const QString EnderecoSiteTavroPadrao;
 
+// A display format of the form "#,##0", "#,##0.00", "#,##0.0000%"... that the
+// text view writes without the general formatter (it is written once per
+// number of every item line).
+struct FormatoNumeroSimples
+{
+    bool simples = false;
+    int casas = 0;
+    bool percentual = false;
+};
+FormatoNumeroSimples AnalisaFormatoSimples(const QString &formato);
+// The value in that format; the same text FormatFloat gives.
+QString FormataNumeroSimples(const FormatoNumeroSimples &formato, double valor);
+
 // The header values the viewer reads back from a document (the fields of the
 // media catalogue record it uses), cut to the catalogue's sizes. Absent
 // elements read as empty texts.
@@ -182,6 +195,7 @@ private:
         int largura = 0;   // w
         bool numerica = false;
         bool base = false;
+        FormatoNumeroSimples formato;
     };
     void calculaColunas();
     QString linhaValores(const Registro &r) const;
@@ -203,6 +217,7 @@ private:
 
     QVector<Coluna> m_colunas;
     int m_spanDescritivo = 0; // D
+    int m_larguraLinha = 0;
     QStringList m_titulos;
     int m_complin = 0;
     QStringList m_linhasTexto;

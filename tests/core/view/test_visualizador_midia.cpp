@@ -9,6 +9,7 @@
 #include "app/tabela.h"
 #include "media/compressao.h"
 #include "util/decimal.h"
+#include "util/formato_numero.h"
 
 #include "aplicacao_grafica.h"
 #include "gtest_qt.h"
@@ -444,4 +445,25 @@ TEST(VisualizadorMidia, RelatorioDeRegimeDoisNaoTransmitidoERecusadoForaDoDomini
     EXPECT_FALSE(GravaRelatorioProtocoloPdf(d, QStringLiteral("OUTRO"), pdf, a.interacao));
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(a.interacao.mensagens().last().startsWith(QStringLiteral("Arquivo não transmitido!")));
+}
+
+// ---------------------------------------------------------------------------
+// The text view's number writer gives the general formatter's text.
+
+TEST(VisualizadorMidia, FormatoNumeroSimplesIgualAoFormatoGeral)
+{
+    const QStringList formatos{QStringLiteral("#,##0.00"), QStringLiteral("#,##0.0000"), QStringLiteral("#,##0.00%"),
+                               QStringLiteral("#,##0")};
+    const QList<double> valores{0,        0.005,   -0.004,   2.675,     1.005,     10.999,     0.1 + 0.2,
+                                999.995,  -999.995, 1234567.891, 0.00005, -0.00005,  99999.99995, 1e-7,
+                                123456789012.345, -1.5, 0.5, 1e14 + 0.5, 33.333333333, 7};
+    for (const QString &formato : formatos) {
+        const FormatoNumeroSimples f = AnalisaFormatoSimples(formato);
+        ASSERT_TRUE(f.simples) << formato.toStdString();
+        for (double v : valores)
+            EXPECT_EQ(FormataNumeroSimples(f, v), FormatFloat(formato, v)) << formato.toStdString() << " " << v;
+    }
+    for (const QString &outro : {QStringLiteral("0.00"), QStringLiteral("#,##0.#"), QStringLiteral("R$#,##0.00"),
+                                 QStringLiteral("#,##0."), QString()})
+        EXPECT_FALSE(AnalisaFormatoSimples(outro).simples) << outro.toStdString();
 }
