@@ -21,6 +21,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -121,10 +123,31 @@ public:
     Decimal total() const { return m_lenta ? m_decimal : paraDecimal(); }
 
 private:
-    static constexpr int kMaxCasas = 9;
+    // Up to 17 decimals (every double's shortest form below 10^-3 has at
+    // most that many significant places); the running sum stays below 2^120.
+    static constexpr int kMaxCasas = 17;
+
+    static bool cabe(__int128 v, int fatorDez)
+    {
+        const __int128 limite = __int128(1) << 120;
+        for (int i = 0; i < fatorDez; ++i) {
+            if (v > limite / 10 || v < -limite / 10)
+                return false;
+            v *= 10;
+        }
+        return v <= limite && v >= -limite;
+    }
 
     bool somaRapida(double v)
     {
+        // Most values have at most four decimals: then the decimal r / 10^4
+        // reads back as v, and below 10^7 no other decimal of four places
+        // does, so it is v's shortest decimal.
+        if (std::fabs(v) < 1e7) {
+            const double r = std::nearbyint(v * 10000.0);
+            if (r / 10000.0 == v)
+                return acumula(__int128(static_cast<long long>(r)), 4);
+        }
         char buf[64];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
         const char *p = buf;
@@ -154,26 +177,38 @@ private:
             std::from_chars(p[1] == '+' ? p + 2 : p + 1, fim, exp);
             casas -= exp;
         }
-        while (casas < 0) {
-            if (mantissa > 100000000000000000ull)
+        if (casas < 0) {
+            if (casas < -18)
                 return false;
-            mantissa *= 10;
-            ++casas;
+            __int128 m = mantissa;
+            if (!cabe(m, -casas))
+                return false;
+            for (; casas < 0; ++casas)
+                m *= 10;
+            return acumula(negativo ? -m : m, 0);
         }
         if (casas > kMaxCasas)
             return false;
+        return acumula(negativo ? -__int128(mantissa) : __int128(mantissa), casas);
+    }
+
+    // Adds parcela / 10^casas.
+    bool acumula(__int128 parcela, int casas)
+    {
         if (casas > m_casas) {
+            if (!cabe(m_soma, casas - m_casas))
+                return false;
             for (int i = m_casas; i < casas; ++i)
                 m_soma *= 10;
             m_casas = casas;
         }
-        __int128 parcela = mantissa;
+        if (!cabe(parcela, m_casas - casas))
+            return false;
         for (int i = casas; i < m_casas; ++i)
             parcela *= 10;
-        const __int128 limite = __int128(1) << 120;
-        if (m_soma > limite || m_soma < -limite)
+        if (!cabe(m_soma, 0) || !cabe(parcela, 0))
             return false;
-        m_soma += negativo ? -parcela : parcela;
+        m_soma += parcela;
         return true;
     }
 
@@ -223,27 +258,55 @@ struct ColunaTotal
     qint64 somaInteira = 0;
 };
 
-void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<ColunaItem> &colunas)
+// One registro element, written into room made once for the whole element.
+void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<ColunaItem> &colunas,
+                        std::vector<QString> &textos)
 {
-    b.append(" <registro>\r\n", 13);
-    for (const ColunaItem &c : colunas) {
-        b.append(c.abre);
+    static const char abre[] = " <registro>\r\n";
+    static const char fecha[] = " </registro>\r\n";
+    qsizetype maximo = 27;
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const ColunaItem &c = colunas[i];
+        maximo += c.abre.size() + c.fecha.size();
         switch (c.forma) {
-        case FormaItem::Texto: AcrescentaCDataXml(b, t.texto(c.campo)); break;
-        case FormaItem::Descricao: AcrescentaCDataXml(b, RetornaLimpaDescricaoNCM(t.texto(c.campo))); break;
-        case FormaItem::Numero: AcrescentaNumeroXml(b, t.real(c.campo)); break;
+        case FormaItem::Texto: textos[i] = t.texto(c.campo); break;
+        case FormaItem::Descricao: textos[i] = RetornaLimpaDescricaoNCM(t.texto(c.campo)); break;
+        case FormaItem::Numero: maximo += MaximoNumeroXml; continue;
         case FormaItem::Data:
-            if (!t.nulo(c.campo))
-                b.append(t.data(c.campo).toString(QStringLiteral("dd/MM/yyyy")).toLatin1());
+            textos[i] = t.nulo(c.campo) ? QString() : t.data(c.campo).toString(QStringLiteral("dd/MM/yyyy"));
             break;
         case FormaItem::DataHora:
-            if (!t.nulo(c.campo))
-                b.append(t.dataHora(c.campo).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).toLatin1());
+            textos[i] =
+                t.nulo(c.campo) ? QString() : t.dataHora(c.campo).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
             break;
         }
-        b.append(c.fecha);
+        maximo += MaximoCDataXml(textos[i].size());
     }
-    b.append(" </registro>\r\n", 14);
+
+    char *p = ReservaBytesXml(b, maximo);
+    const auto copia = [&p](const char *bytes, qsizetype n) {
+        std::memcpy(p, bytes, size_t(n));
+        p += n;
+    };
+    copia(abre, 13);
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const ColunaItem &c = colunas[i];
+        copia(c.abre.constData(), c.abre.size());
+        switch (c.forma) {
+        case FormaItem::Texto:
+        case FormaItem::Descricao: p = EscreveCDataXml(p, textos[i]); break;
+        case FormaItem::Numero: p = EscreveNumeroXml(p, t.real(c.campo)); break;
+        case FormaItem::Data:
+        case FormaItem::DataHora:
+            // Digits and "/" ":" only.
+            for (QChar ch : textos[i])
+                *p++ = char(ch.unicode());
+            break;
+        }
+        copia(c.fecha.constData(), c.fecha.size());
+    }
+    copia(fecha, 14);
+    DevolveBytesXml(b, p);
 }
 
 } // namespace
@@ -442,6 +505,7 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
         }
     }
 
+    std::vector<QString> textos(colunas.size());
     const int passo = std::max(1, total / 500);
     for (int i = 0; i < total; ++i) {
         if ((i + 1) % passo == 0 || i + 1 == total) {
@@ -466,7 +530,7 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
                 ct.soma.soma(t.real(ct.campo));
         }
         if (r.slErros.size() <= 2)
-            acrescentaRegistro(r.dados, t, colunas);
+            acrescentaRegistro(r.dados, t, colunas, textos);
     }
 
     // The totals row.
@@ -728,13 +792,30 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     xml.setDirectWriteFallback(false);
     if (!xml.open(QIODevice::WriteOnly))
         falhaGravar(fileName, xml.errorString());
-    gravaPartes(xml, partes);
-
     QSaveFile zib(midia);
     zib.setDirectWriteFallback(false);
     if (!zib.open(QIODevice::WriteOnly))
         falhaGravar(midia, zib.errorString());
-    comprimePartes(zib, partes);
+
+    // The document is written by a helper thread while this one compresses
+    // (both only read `partes`; each owns its file).
+    std::exception_ptr falhaXml;
+    std::thread escritor([&]() {
+        try {
+            gravaPartes(xml, partes);
+        } catch (...) {
+            falhaXml = std::current_exception();
+        }
+    });
+    try {
+        comprimePartes(zib, partes);
+    } catch (...) {
+        escritor.join();
+        throw;
+    }
+    escritor.join();
+    if (falhaXml)
+        std::rethrow_exception(falhaXml);
 
     if (!xml.commit())
         falhaGravar(fileName, xml.errorString());

@@ -2,6 +2,7 @@
 
 #include "util/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,14 +29,6 @@ inline bool byteDireto(char32_t c)
     return (c >= 0x20 && c < 0x7F) || c == 0x09 || c == 0x0A || (c >= 0xA0 && c <= 0xFF);
 }
 
-void acrescentaReferencia(QByteArray &saida, char32_t c)
-{
-    char buf[16] = {'&', '#'};
-    const auto r = std::to_chars(buf + 2, buf + sizeof buf - 1, static_cast<unsigned>(c));
-    *r.ptr = ';';
-    saida.append(buf, int(r.ptr + 1 - buf));
-}
-
 // Walks the code points of a UTF-16 text; unpaired surrogates come out as
 // themselves (and are then refused by permitidoEmXml).
 template<typename F>
@@ -53,61 +46,98 @@ void paraCadaCodigo(QStringView texto, F &&f)
     }
 }
 
+// Room for `n` more bytes at the end of `saida`, handed out as a pointer; the
+// bytes not used are given back by devolve(). The capacity grows
+// geometrically, so appending piece by piece stays linear.
+char *reserva(QByteArray &saida, qsizetype n)
+{
+    const qsizetype tamanho = saida.size();
+    if (saida.capacity() - tamanho < n)
+        saida.reserve(std::max(tamanho + n, tamanho + tamanho / 2 + 256));
+    saida.resize(tamanho + n);
+    return saida.data() + tamanho;
+}
+
+void devolve(QByteArray &saida, const char *fim)
+{
+    saida.resize(fim - saida.constData());
+}
+
+char *escreveReferencia(char *p, char32_t c)
+{
+    *p++ = '&';
+    *p++ = '#';
+    p = std::to_chars(p, p + 8, static_cast<unsigned>(c)).ptr;
+    *p++ = ';';
+    return p;
+}
+
+char *copia(char *p, const char *texto, size_t n)
+{
+    std::memcpy(p, texto, n);
+    return p + n;
+}
+
 } // namespace
 
 void AcrescentaTextoXml(QByteArray &saida, QStringView texto)
 {
-    paraCadaCodigo(texto, [&saida](char32_t c) {
+    // At most 8 bytes per UTF-16 unit ("&#65535;").
+    char *p = reserva(saida, texto.size() * 8);
+    paraCadaCodigo(texto, [&p](char32_t c) {
         switch (c) {
-        case '&': saida.append("&amp;", 5); return;
-        case '<': saida.append("&lt;", 4); return;
-        case '>': saida.append("&gt;", 4); return;
-        case '"': saida.append("&quot;", 6); return;
-        case '\'': saida.append("&apos;", 6); return;
+        case '&': p = copia(p, "&amp;", 5); return;
+        case '<': p = copia(p, "&lt;", 4); return;
+        case '>': p = copia(p, "&gt;", 4); return;
+        case '"': p = copia(p, "&quot;", 6); return;
+        case '\'': p = copia(p, "&apos;", 6); return;
         default: break;
         }
         if (byteDireto(c))
-            saida.append(char(c));
+            *p++ = char(c);
         else if (permitidoEmXml(c))
-            acrescentaReferencia(saida, c);
+            p = escreveReferencia(p, c);
     });
+    devolve(saida, p);
 }
 
 void AcrescentaCDataXml(QByteArray &saida, QStringView texto)
 {
-    static const char abre[] = "<![CDATA[";
-    static const char fecha[] = "]]>";
+    char *p = reserva(saida, MaximoCDataXml(texto.size()));
+    devolve(saida, EscreveCDataXml(p, texto));
+}
+
+char *EscreveCDataXml(char *p, QStringView texto)
+{
+    char *const inicio = p;
     bool aberta = false;
-    bool escreveuAlgo = false;
     int colchetes = 0; // "]" at the end of the open section
     paraCadaCodigo(texto, [&](char32_t c) {
         if (byteDireto(c)) {
             if (!aberta) {
-                saida.append(abre, 9);
+                p = copia(p, "<![CDATA[", 9);
                 aberta = true;
                 colchetes = 0;
             } else if (c == '>' && colchetes >= 2) {
                 // "]]>" would end the section: close it between "]]" and ">".
-                saida.append(fecha, 3);
-                saida.append(abre, 9);
+                p = copia(p, "]]><![CDATA[", 12);
                 colchetes = 0;
             }
-            saida.append(char(c));
+            *p++ = char(c);
             colchetes = c == ']' ? colchetes + 1 : 0;
-            escreveuAlgo = true;
         } else if (permitidoEmXml(c)) {
             if (aberta) {
-                saida.append(fecha, 3);
+                p = copia(p, "]]>", 3);
                 aberta = false;
             }
-            acrescentaReferencia(saida, c);
-            escreveuAlgo = true;
+            p = escreveReferencia(p, c);
         }
     });
     if (aberta)
-        saida.append(fecha, 3);
-    else if (!escreveuAlgo)
-        saida.append("<![CDATA[]]>", 12);
+        p = copia(p, "]]>", 3);
+    else if (p == inicio)
+        p = copia(p, "<![CDATA[]]>", 12);
+    return p;
 }
 
 namespace {
@@ -118,6 +148,31 @@ namespace {
 int formataNumero(double valor, char *buf)
 {
     char *q = buf;
+    // Fast path: below 10^7 the 15-digit decimal form differs from the value
+    // by less than 0,0005 ten-thousandths, so unless the value lies near a
+    // half ten-thousandth both round to the same ten-thousandths count.
+    if (std::fabs(valor) < 1e7) {
+        const double escalado = valor * 10000.0;
+        const double inteiro = std::nearbyint(escalado);
+        if (std::fabs(escalado - inteiro) < 0.4) {
+            long long n = static_cast<long long>(inteiro);
+            if (n < 0) {
+                *q++ = '-';
+                n = -n;
+            }
+            q = std::to_chars(q, q + 24, n / 10000).ptr;
+            *q++ = ',';
+            int fracao = int(n % 10000);
+            q[0] = char('0' + fracao / 1000);
+            q[1] = char('0' + fracao / 100 % 10);
+            q[2] = char('0' + fracao / 10 % 10);
+            q[3] = char('0' + fracao % 10);
+            int casas = 4;
+            while (casas > 2 && q[casas - 1] == '0')
+                --casas;
+            return int(q + casas - buf);
+        }
+    }
     if (!std::isfinite(valor)) {
         // Not a value a field can hold; written as zero rather than garbage.
         std::memcpy(buf, "0,00", 4);
@@ -191,8 +246,29 @@ int formataNumero(double valor, char *buf)
 
 void AcrescentaNumeroXml(QByteArray &saida, double valor)
 {
-    char buf[420];
-    saida.append(buf, formataNumero(valor, buf));
+    char *p = reserva(saida, MaximoNumeroXml);
+    devolve(saida, p + formataNumero(valor, p));
+}
+
+char *EscreveNumeroXml(char *p, double valor)
+{
+    return p + formataNumero(valor, p);
+}
+
+char *ReservaBytesXml(QByteArray &saida, qsizetype n)
+{
+    return reserva(saida, n);
+}
+
+void DevolveBytesXml(QByteArray &saida, const char *fim)
+{
+    devolve(saida, fim);
+}
+
+void AcrescentaBytes(QByteArray &saida, const char *bytes, qsizetype n)
+{
+    char *p = reserva(saida, n);
+    std::memcpy(p, bytes, size_t(n));
 }
 
 QString FormataNumeroXml(double valor)

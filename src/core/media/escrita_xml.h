@@ -44,6 +44,24 @@ QString FormataNumeroXml(double valor);
 // An exact decimal with the same picture (for totals summed exactly).
 QString FormataDecimalXml(const Decimal &valor);
 
+// Pointer forms, for writers that make room once for a whole element
+// (ReservaBytesXml), write at a pointer and give back what they did not use
+// (DevolveBytesXml with the end pointer). Each Escreve* writes at `p` at most
+// the bytes its Maximo* names and returns the end.
+constexpr qsizetype MaximoCDataXml(qsizetype unidadesUtf16) { return unidadesUtf16 * 24 + 12; }
+constexpr qsizetype MaximoNumeroXml = 420;
+char *EscreveCDataXml(char *p, QStringView texto);
+char *EscreveNumeroXml(char *p, double valor);
+char *ReservaBytesXml(QByteArray &saida, qsizetype n);
+void DevolveBytesXml(QByteArray &saida, const char *fim);
+
+// Appends bytes (no escaping): markup the writer builds itself.
+void AcrescentaBytes(QByteArray &saida, const char *bytes, qsizetype n);
+inline void AcrescentaBytes(QByteArray &saida, const QByteArray &bytes)
+{
+    AcrescentaBytes(saida, bytes.constData(), bytes.size());
+}
+
 // The DOM rewrite of a document, done in place on its bytes: every text
 // between two pieces of markup that holds only blanks, tabs, carriage returns
 // and line feeds is removed, as a DOM that does not keep whitespace does when
