@@ -397,8 +397,9 @@ TEST(Declaracao, DocumentoTransmitidoSoESubstituidoComSim)
                 EXPECT_EQ(int(r.desfecho), int(DesfechoGeracao::SubstituicaoRecusada));
                 EXPECT_EQ(le(c.zib()), midiaAntiga);
                 EXPECT_EQ(QFileInfo::exists(c.xml()), !soMidia);
-                if (!soMidia)
+                if (!soMidia) {
                     EXPECT_EQ(le(c.xml()), antigo);
+                }
             } else {
                 EXPECT_EQ(int(r.desfecho), int(DesfechoGeracao::Gravada));
                 const Elementos e = leElementos(le(c.xml()));

@@ -127,9 +127,11 @@ TEST(GeracaoEnvio, PerguntaDeConfirmacaoPelaOrigemDosDados)
                 EXPECT_EQ(int(r.desfecho), int(DesfechoGeracao::Gravada)) << onde.toStdString();
             } else {
                 ASSERT_EQ(c.interacao.perguntas(), QStringList{k.pergunta}) << onde.toStdString();
-                for (const EventoInteracao &e : c.interacao.eventos())
-                    if (e.tipo == EventoInteracao::Pergunta)
+                for (const EventoInteracao &e : c.interacao.eventos()) {
+                    if (e.tipo == EventoInteracao::Pergunta) {
                         EXPECT_EQ(e.titulo, k.titulo);
+                    }
+                }
                 const bool gravou = resposta == Botao::Sim;
                 EXPECT_EQ(int(r.desfecho),
                           int(gravou ? DesfechoGeracao::Gravada : DesfechoGeracao::NaoConfirmada))
