@@ -11,10 +11,6 @@
 
 namespace quorvel {
 
-const QString FormatoCelulaTexto = QStringLiteral("@");
-const QString FormatoCelulaInteiro = QStringLiteral("[azul]#.##0;[vermelho]-#,##0");
-const QString FormatoCelulaDecimal = QStringLiteral("[azul]#.##0,00########;[vermelho]-#.##0,00########");
-
 namespace {
 
 bool somenteDigitosEBrancos(const QString &t)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stock/planilha_escrita.h"
+
 // The formatted spreadsheet export of a grid's table (ExportaParaExcelFormatado)
 // as data: which columns, their titles, and each cell's value and number
 // format by field type (PreencheCelulaExcel). Writing the workbook file is
@@ -21,9 +23,9 @@ namespace quorvel {
 class Interacao;
 
 // Number formats of the cells, as the export sets them.
-extern const QString FormatoCelulaTexto;   // "@"
-extern const QString FormatoCelulaInteiro; // "[azul]#.##0;[vermelho]-#,##0"
-extern const QString FormatoCelulaDecimal; // "[azul]#.##0,00########;[vermelho]-#.##0,00########"
+// Cell formats: FormatoCelulaTexto, FormatoCelulaInteiro and
+// FormatoCelulaDecimal of stock/planilha_escrita.h (stored in the file's own
+// form; a Portuguese spreadsheet shows "[azul]#.##0;[vermelho]-#.##0").
 
 struct CelulaPlanilha
 {

@@ -360,8 +360,8 @@ TEST(PlanilhaFormatada, CelulaPorTipoDeCampo)
         EXPECT_EQ(cel.formato, c.formato) << c.texto.toStdString();
         EXPECT_EQ(cel.valor, c.valor) << c.texto.toStdString();
     }
-    EXPECT_EQ(FormatoCelulaInteiro, QStringLiteral("[azul]#.##0;[vermelho]-#,##0"));
-    EXPECT_EQ(FormatoCelulaDecimal, QStringLiteral("[azul]#.##0,00########;[vermelho]-#.##0,00########"));
+    EXPECT_EQ(FormatoCelulaInteiro, QStringLiteral("[Blue]#,##0;[Red]-#,##0"));
+    EXPECT_EQ(FormatoCelulaDecimal, QStringLiteral("[Blue]#,##0.00########;[Red]-#,##0.00########"));
 }
 
 TEST(PlanilhaFormatada, ExportacaoEntregaAPlanilhaAoEscritor)
