@@ -36,9 +36,9 @@ const QVector<InfoCampo> &RegistroItemMapa::camposItemEstoque()
 {
     static const QVector<InfoCampo> campos = [] {
         QVector<InfoCampo> c;
-        c.append({QStringLiteral("NR_REGISTRO"), TipoCampo::Inteiro, true});
+        c.append({QStringLiteral("NR_REGISTRO"), TipoCampoItem::Inteiro, true});
         for (const char *nome : {"CD_SPED", "CD_NCM", "CD_EAN13", "DS_PRODMERC", "TP_UNIDADE", "TP_VALOR"})
-            c.append({QString::fromLatin1(nome), TipoCampo::Texto, false});
+            c.append({QString::fromLatin1(nome), TipoCampoItem::Texto, false});
         for (const char *nome :
              {"QT_PRODMERC",       "QT_PROD_ST_COMP",  "QT_PROD_ST_REST",         "QT_PROD_FGP",
               "VR_UNITARIO",       "VR_UNITARIO_PMPF", "VR_BC_ST",                "VR_BC_ICMS_OP",
@@ -48,7 +48,7 @@ const QVector<InfoCampo> &RegistroItemMapa::camposItemEstoque()
               "VR_FEM",            "VR_ICMS_TOTAL_RESTITUIR", "VR_ICMS_INTEGRAL", "VR_ICMS_ESTORNAR",
               "VR_ICMS_ST_COMP",   "VR_FEM_ST_COMP",   "VR_ICMS_ST_REST",         "VR_FEM_ST_REST",
               "VR_ICMS_FGP_OPC",   "VR_ICMS_FGP_STR",  "VR_FEM_FGP_REST"})
-            c.append({QString::fromLatin1(nome), TipoCampo::Flutuante, false});
+            c.append({QString::fromLatin1(nome), TipoCampoItem::Flutuante, false});
         return c;
     }();
     return campos;
@@ -133,7 +133,7 @@ void RegistroItemMapa::gravaValor(const QString &campo, double valor)
     Valor &v = m_valores[i];
     v.nulo = false;
     if (m_layout->campos.at(i).numerico()) {
-        v.numero = m_layout->campos.at(i).tipo == TipoCampo::Inteiro ? static_cast<double>(qRound64(valor))
+        v.numero = m_layout->campos.at(i).tipo == TipoCampoItem::Inteiro ? static_cast<double>(qRound64(valor))
                                                                      : valor;
     } else {
         v.texto = Decimal::deDouble(valor).textoGeral();

@@ -13,15 +13,15 @@
 namespace quorvel {
 
 // The kinds of field the item rules tell apart.
-enum class TipoCampo { Texto, Memo, Inteiro, Flutuante, Outro };
+enum class TipoCampoItem { Texto, Memo, Inteiro, Flutuante, Outro };
 
 struct InfoCampo
 {
     QString nome;
-    TipoCampo tipo = TipoCampo::Texto;
+    TipoCampoItem tipo = TipoCampoItem::Texto;
     bool somenteLeitura = false;
 
-    bool numerico() const { return tipo == TipoCampo::Inteiro || tipo == TipoCampo::Flutuante; }
+    bool numerico() const { return tipo == TipoCampoItem::Inteiro || tipo == TipoCampoItem::Flutuante; }
 };
 
 // A cheap hash for field names and codes (FNV-1a over the UTF-16 units), for

@@ -605,7 +605,7 @@ void TotalizaRegistroDataSet(const RegistroItem &DataSet, RegistroItem &totais)
         const InfoCampo *origem = DataSet.infoCampo(campo.nome);
         if (!origem || !origem->numerico())
             continue;
-        if (campo.tipo == TipoCampo::Inteiro) {
+        if (campo.tipo == TipoCampoItem::Inteiro) {
             const qint64 soma = qRound64(totais.valor(campo.nome)) + qRound64(DataSet.valor(campo.nome));
             totais.gravaValor(campo.nome, static_cast<double>(soma));
         } else {

@@ -34,7 +34,7 @@ TEST(TotalizaRegistroDataSet, SomaExataSemAliquotasNemPercentuais)
 TEST(TotalizaRegistroDataSet, SoOsCamposQueOItemTem)
 {
     RegistroItemMapa totais;
-    RegistroItemMapa curto({{"QT_PRODMERC", TipoCampo::Flutuante, false}, {"VR_FEM", TipoCampo::Texto, false}});
+    RegistroItemMapa curto({{"QT_PRODMERC", TipoCampoItem::Flutuante, false}, {"VR_FEM", TipoCampoItem::Texto, false}});
     curto.gravaValor("QT_PRODMERC", 2.5);
     curto.gravaTexto("VR_FEM", "9");
     TotalizaRegistroDataSet(curto, totais);

@@ -1,0 +1,88 @@
+#pragma once
+
+// The process-wide state of the work in progress: folders, settings, the data
+// module, the parameters document and the registration-screen choices, the
+// user identity, and the state of the selected company. The main window owns
+// one Sessao for the life of the process; the CLI and the tests make their
+// own. There is no global instance: routines receive the Sessao they work on.
+//
+// Other modules (stock, media) add their own members here as they arrive.
+
+#include "app/config_ini.h"
+#include "app/identidade.h"
+#include "app/interacao.h"
+#include "app/modulo_dados.h"
+#include "app/parametros.h"
+#include "app/pastas.h"
+#include "app/regras_tabelas.h"
+#include "registry/chaves_nfe.h"
+#include "registry/empresa.h"
+#include "registry/ganchos_empresas.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// The company list box ("Lista de empresas"): its lines and the selected one.
+struct ListaEmpresas
+{
+    QStringList linhas;
+    int selecionada = -1; // -1: no line selected
+
+    bool temSelecao() const { return selecionada >= 0 && selecionada < linhas.size(); }
+    QString linhaSelecionada() const { return temSelecao() ? linhas.at(selecionada) : QString(); }
+};
+
+struct Sessao
+{
+    // Binds the settings to pastas.arquivo("CONFIG.ini"), creates the empty
+    // tables, builds the parameters document and fills the data-origin and
+    // purpose groups, and reads the user identity. Touches no file but the
+    // settings (read only).
+    Sessao(const Pastas &pastas, Interacao &interacao);
+    Sessao(const Sessao &) = delete;
+    Sessao &operator=(const Sessao &) = delete;
+
+    Pastas pastas;
+    ConfigIni config;                  // CONFIG_ST
+    ModuloDados dm;                    // the in-memory tables
+    DocumentoParametros documento;     // DocFinaModa and the valid-code lists
+    EscolhasCadastro cadastro;         // choices of the registration screen
+    Identidade identidade;
+    Interacao *interacao = nullptr;
+    RegrasTabelas regras;              // the table rules, bound to dm's tables
+
+    // ---- the selected company
+    TEmpresa Empresa;
+    TParametrosEstoque ParametrosEstoque;
+    TParametrosCadastro ParametrosCadastro; // decoded parameters of the selected company
+    int &MaiorID = regras.MaiorID;     // highest company ID (shared with the rules)
+    QString UltimaIeSelecionada;       // CD_IE + "-" + data origin of the last selected company
+    QString SufixoInscricaoUnica;      // "_FL" + CNPJ characters 9 to 12, or empty
+    bool ErroBasicoEmpresa = false;    // the last basic check returned messages
+    bool ErroDadosEmpresa = false;     // the last company validation returned messages
+    bool HabilitarControleDbEdit = false;
+    int iFatorBase = 0;                // base factor of the item rules (0 or 1)
+    bool &ConsiderarProcedimento = regras.ConsiderarProcedimento; // active rules
+    QStringList slErros;               // error report lines
+
+    // ---- what the core keeps of the main window's company controls
+    ListaEmpresas ListBoxEmpresas;
+    QString stEmpresaSelecionada;      // the selected-company line (hidden while empty)
+    QString PanelPerfilEmpresa;        // the company parameter panel
+    GruposNFe GruposChavesNFe;         // groups the NF-e keys window shows (set by the validation)
+    bool JanelaPrincipalAtiva = true;  // the main window is the active window
+    bool SubAbaCadastroAtiva = false;  // "&Cadastro/Manutenção" is the active sub-tab of "Empresas"
+
+    // Calls into modules built elsewhere; no-ops until the main window wires them.
+    GanchosEmpresas ganchos;
+
+    Interacao &ui() const { return *interacao; }
+
+    // Switches the active rules on or off: ConsiderarProcedimento and the
+    // registration screen's copy of it.
+    void defineConsiderarProcedimento(bool ativas);
+};
+
+} // namespace quorvel

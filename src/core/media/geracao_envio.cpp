@@ -1,0 +1,247 @@
+#include "media/geracao_envio.h"
+
+#include "app/interacao.h"
+#include "app/tabela.h"
+#include "app/versao.h"
+#include "media/erro_midia.h"
+#include "util/codificacao.h"
+#include "util/gravacao_segura.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+#include <memory>
+
+namespace quorvel {
+
+namespace {
+
+const QString kSemDados = QStringLiteral("Geração de envio não aplicável!\n\nSem dados nesta grade.");
+const QString kLinhaInicializada = QStringLiteral(
+    "Há uma linha de registro inicializada automaticamente nesta planilha aguardando entrada de dados!\n\n"
+    "Para continuar como SEM MOVIMENTO exclua essa informação pela opção (-) da barra de manutenção.");
+const QString kDadosIncompativeis =
+    QStringLiteral("Há dados na grade gerados incompatíveis com a indicação para gerar como SEM MOVIMENTO!");
+const QString kReviseParametros =
+    QStringLiteral("Revise as informações na tela de cadastro da empresa, quanto à correta seleção dos "
+                   "parâmetros <Regime de Apuração> e <Finalidade>");
+const QString kPerguntaDigitada = QStringLiteral(
+    "Esta apuração já se encontra como finalizada?\n\nRecomenda-se gerar o arquivo para envio apenas quando "
+    "efetivamente a digitação se der como concluída e com isso evitar transmissões desnecessárias");
+const QString kPerguntaImportada = QStringLiteral("Confirma geração da mídia para envio?");
+const QString kInconsistencias = QStringLiteral(
+    "Detectadas inconsistências que impedem a geração do arquivo XML para envio!\n\nClique OK para ver o relatório");
+const QString kCancelada = QStringLiteral("Geração cancelada pelo usuário!\n\nNenhum arquivo foi gravado.");
+
+// The stock table's order while the command runs: one index on NR_REGISTRO;
+// the previous order comes back at the end.
+class OrdemPorRegistro
+{
+public:
+    explicit OrdemPorRegistro(Tabela &t) : m_t(t), m_indiceAnterior(t.indiceAtual()), m_ordemAnterior(t.ordemAtual())
+    {
+        DefinicaoIndice indice;
+        indice.nome = QStringLiteral("INDEX1");
+        indice.campos = QStringList{QStringLiteral("NR_REGISTRO")};
+        indice.semCaixa = true;
+        m_t.removeIndices();
+        m_t.adicionaIndice(indice);
+        m_t.defineIndiceAtual(indice.nome);
+    }
+    ~OrdemPorRegistro()
+    {
+        m_t.defineIndiceAtual(QString());
+        if (!m_indiceAnterior.isEmpty() && m_t.existeIndice(m_indiceAnterior))
+            m_t.defineIndiceAtual(m_indiceAnterior);
+        else if (!m_ordemAnterior.campos.isEmpty())
+            m_t.defineOrdem(m_ordemAnterior.campos);
+        m_t.primeiro();
+    }
+
+private:
+    Tabela &m_t;
+    QString m_indiceAnterior;
+    DefinicaoIndice m_ordemAnterior;
+};
+
+QString nomeSeguro(const QString &nome)
+{
+    QString r;
+    r.reserve(nome.size());
+    for (QChar c : nome) {
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            r += QLatin1Char('_');
+        else
+            r += c;
+    }
+    int inicio = 0;
+    int fim = r.size();
+    while (inicio < fim && (r.at(inicio) == QLatin1Char('.') || r.at(inicio).isSpace()))
+        ++inicio;
+    while (fim > inicio && (r.at(fim - 1) == QLatin1Char('.') || r.at(fim - 1).isSpace()))
+        --fim;
+    return r.mid(inicio, fim - inicio);
+}
+
+} // namespace
+
+QString TituloRelatorioValidacao(const DadosDeclaracao &dados)
+{
+    return VersaoAtual() + QStringLiteral(" - Regime apuração: ") + dados.DS_REGIME + QStringLiteral(" | Finalidade: ")
+           + dados.DS_FINALIDADE + QStringLiteral(" | Modalidade ") + dados.DS_MODALIDADE;
+}
+
+QString CaminhoRelatorioValidacao(const DadosDeclaracao &dados)
+{
+    QString base = dados.DirCorrente;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('\\')))
+        base += QLatin1Char('/');
+    return base + QStringLiteral("Arquivos_Textos/Resultado_Validacao_") + nomeSeguro(dados.CD_IE)
+           + QLatin1Char('_')
+           + nomeSeguro(dados.FL_REGIME + dados.FL_FINALIDADE + dados.FL_MODALIDADE + dados.FL_SUBMODALIDADE)
+           + QLatin1Char('_') + nomeSeguro(dados.NM_EMPRESA) + QStringLiteral(".txt");
+}
+
+bool GravaRelatorioValidacao(const QString &caminho, const QStringList &linhas, QString *erro)
+{
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (!QDir().mkpath(pasta)) {
+        if (erro)
+            *erro = mensagemErroGravacao(caminho, QStringLiteral("a pasta não pôde ser criada"));
+        return false;
+    }
+    return gravaArquivoSeguro(caminho, codificaLinhasWindows1252(linhas), erro);
+}
+
+ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, bool gerarSemMovimento,
+                                 const GanchosGeracao &ganchos, Interacao &interacao)
+{
+    ResultadoGeracao r;
+    const auto recusa = [&](const QString &mensagem) {
+        interacao.mensagem(mensagem, QString(), TipoMensagem::Aviso);
+        r.desfecho = DesfechoGeracao::Recusada;
+        return r;
+    };
+    const auto abreCadastro = [&]() {
+        if (ganchos.abreCadastroEmpresa)
+            ganchos.abreCadastroEmpresa();
+    };
+
+    // 1.
+    if (ganchos.slErrosDescNCM)
+        ganchos.slErrosDescNCM->clear();
+    if (ganchos.ErrosNcmRelevantes)
+        *ganchos.ErrosNcmRelevantes = 0;
+
+    const int linhas = estoque.quantidade();
+    // 2.
+    if (!gerarSemMovimento && linhas <= 1) {
+        const int campo = estoque.indiceCampo(QStringLiteral("NR_REGISTRO"));
+        if (linhas == 0 || campo < 0 || estoque.inteiro(campo) == 0)
+            return recusa(kSemDados);
+    }
+    // 4.
+    if (gerarSemMovimento && linhas == 1)
+        return recusa(kLinhaInicializada);
+    if (gerarSemMovimento && linhas > 1)
+        return recusa(kDadosIncompativeis);
+    // 5.
+    const QString codigo = QFileInfo(dados.ArquivoEstoque_Xml).fileName().mid(16, 3);
+    if (codigo.size() != 3 || !DocumentoParametros::codigoNaLista(dados.RegimeFinaModaValidas, codigo)) {
+        recusa(kReviseParametros);
+        abreCadastro();
+        return r;
+    }
+    // 6.
+    std::unique_ptr<OrdemPorRegistro> ordem;
+    if (linhas > 0) {
+        interacao.status(QStringLiteral("Indexando o arquivo. Aguarde..."));
+        ordem = std::make_unique<OrdemPorRegistro>(estoque);
+        interacao.status(QStringLiteral("Arquivo indexado"));
+        interacao.status(QString());
+    }
+    // 7.
+    if (ganchos.validaEmpresa) {
+        const QString mensagem = ganchos.validaEmpresa();
+        if (!mensagem.isEmpty()) {
+            recusa(mensagem);
+            abreCadastro();
+            return r;
+        }
+    }
+
+    // 8. From here on every way out saves pending stock changes (14.).
+    struct GravaNoFim
+    {
+        const GanchosGeracao &g;
+        ~GravaNoFim()
+        {
+            if (g.gravaEstoquePendente)
+                g.gravaEstoquePendente();
+        }
+    };
+    r.slErros.clear();
+    const bool digitada = dados.FL_ORIGEMDADOS == QLatin1String("1");
+    if (!gerarSemMovimento || !digitada) {
+        const bool sim = digitada ? interacao.confirma(kPerguntaDigitada, QStringLiteral("Aviso"), Botao::Nao)
+                                  : interacao.confirma(kPerguntaImportada, QStringLiteral("Confirmação"), Botao::Nao);
+        if (!sim) {
+            GravaNoFim grava{ganchos};
+            r.desfecho = DesfechoGeracao::NaoConfirmada;
+            return r;
+        }
+    }
+    GravaNoFim grava{ganchos};
+
+    try {
+        // 9.
+        if (ganchos.preparaTabelaNcm)
+            ganchos.preparaTabelaNcm();
+        if (ganchos.ConsiderarProcedimento)
+            *ganchos.ConsiderarProcedimento = false;
+
+        // 10.
+        ContextoItensXML contexto;
+        contexto.validaItem = ganchos.validaItem;
+        contexto.totais = ganchos.totais;
+        contexto.ConsiderarProcedimento = ganchos.ConsiderarProcedimento;
+        ResultadoDadosXML conteudo = RetornaDadosXML_DataSet(estoque, dados, gerarSemMovimento, contexto, interacao);
+        ordem.reset();
+
+        // 11, 12.
+        r.slErros = conteudo.slErros;
+        r.tituloRelatorio = TituloRelatorioValidacao(dados);
+        r.caminhoRelatorio = CaminhoRelatorioValidacao(dados);
+        if (conteudo.cancelado) {
+            interacao.mensagem(kCancelada, QString(), TipoMensagem::Aviso);
+            r.desfecho = DesfechoGeracao::Cancelada;
+            return r;
+        }
+        if (conteudo.temErros()) {
+            interacao.mensagem(kInconsistencias, QString(), TipoMensagem::Aviso);
+            if (ganchos.exibeRelatorio)
+                ganchos.exibeRelatorio(r.tituloRelatorio, r.slErros);
+            r.desfecho = DesfechoGeracao::ComInconsistencias;
+            return r;
+        }
+
+        // 13.
+        r.slErros.clear();
+        const bool gravou =
+            GravaCabecalhoArquivoXML(dados.ArquivoEstoque_Xml, std::move(conteudo.dados), true, dados, interacao);
+        r.desfecho = gravou ? DesfechoGeracao::Gravada : DesfechoGeracao::SubstituicaoRecusada;
+    } catch (const ErroMidia &e) {
+        r.mensagemErro = e.mensagem();
+    } catch (const std::exception &e) {
+        r.mensagemErro = QString::fromLocal8Bit(e.what());
+    }
+    if (!r.mensagemErro.isEmpty()) {
+        interacao.status(QString());
+        interacao.mensagem(r.mensagemErro, QString(), TipoMensagem::Erro);
+        r.desfecho = DesfechoGeracao::Falhou;
+    }
+    return r;
+}
+
+} // namespace quorvel

@@ -1,0 +1,144 @@
+#include "stock/adaptadores_tabela.h"
+
+namespace quorvel {
+
+// ---------------------------------------------------------------------------
+// RegistroItemTabela
+// ---------------------------------------------------------------------------
+
+RegistroItemTabela::RegistroItemTabela(Tabela &tabela) : m_t(tabela)
+{
+    recarregaCampos();
+}
+
+void RegistroItemTabela::recarregaCampos()
+{
+    m_campos.clear();
+    m_indices.clear();
+    for (int i = 0; i < m_t.quantidadeCampos(); ++i) {
+        const Campo &c = m_t.campo(i);
+        InfoCampo info;
+        info.nome = c.nome;
+        switch (c.tipo) {
+        case TipoCampo::Texto: info.tipo = TipoCampoItem::Texto; break;
+        case TipoCampo::Inteiro: info.tipo = TipoCampoItem::Inteiro; break;
+        case TipoCampo::Flutuante: info.tipo = TipoCampoItem::Flutuante; break;
+        default: info.tipo = TipoCampoItem::Outro; break;
+        }
+        info.somenteLeitura = c.somenteLeitura;
+        m_campos.append(info);
+        m_indices.emplace(c.nome, i);
+        m_indices.emplace(c.nome.toUpper(), i);
+    }
+}
+
+int RegistroItemTabela::indice(const QString &campo) const
+{
+    auto it = m_indices.find(campo);
+    if (it == m_indices.end())
+        it = m_indices.find(campo.toUpper());
+    if (it == m_indices.end())
+        throw ErroCampoInexistente(campo);
+    return it->second;
+}
+
+const InfoCampo *RegistroItemTabela::infoCampo(const QString &campo) const
+{
+    auto it = m_indices.find(campo);
+    if (it == m_indices.end())
+        it = m_indices.find(campo.toUpper());
+    return it == m_indices.end() ? nullptr : &m_campos.at(it->second);
+}
+
+bool RegistroItemTabela::vazio(const QString &campo) const
+{
+    const int i = indice(campo);
+    if (m_t.nulo(i))
+        return true;
+    return m_t.campo(i).tipo == TipoCampo::Texto && texto(campo).isEmpty();
+}
+
+double RegistroItemTabela::valor(const QString &campo) const
+{
+    const int i = indice(campo);
+    if (!m_t.emEdicao() && m_t.linhaAtual() >= 0) {
+        // The stored row, without going through a QVariant.
+        const Registro r = m_t.registro(m_t.linhaAtual());
+        return r.nulo(i) ? 0.0 : r.real(i);
+    }
+    return m_t.real(i);
+}
+
+QString RegistroItemTabela::texto(const QString &campo) const
+{
+    const int i = indice(campo);
+    if (!m_t.emEdicao() && m_t.linhaAtual() >= 0)
+        return m_t.registro(m_t.linhaAtual()).texto(i);
+    return m_t.texto(i);
+}
+
+void RegistroItemTabela::abreEdicao()
+{
+    if (!m_t.emEdicao())
+        m_t.edita();
+}
+
+void RegistroItemTabela::gravaTexto(const QString &campo, const QString &texto)
+{
+    const int i = indice(campo);
+    abreEdicao();
+    if (m_t.campo(i).tipo == TipoCampo::Texto)
+        m_t.defineTexto(i, texto);
+    else if (!m_t.defineTexto(i, texto))
+        m_t.defineNulo(i);
+}
+
+void RegistroItemTabela::gravaValor(const QString &campo, double valor)
+{
+    const int i = indice(campo);
+    abreEdicao();
+    m_t.defineReal(i, valor);
+}
+
+int RegistroItemTabela::posicao() const
+{
+    return m_t.linhaAtual() + 1;
+}
+
+// ---------------------------------------------------------------------------
+// CamposDaFinalidadeTabela
+// ---------------------------------------------------------------------------
+
+CamposDaFinalidadeTabela::CamposDaFinalidadeTabela(const Tabela &tabela, bool tituloDescritivo)
+    : m_t(tabela), m_descritivo(tituloDescritivo)
+{
+    for (int i = 0; i < m_t.quantidadeCampos(); ++i) {
+        m_indices.emplace(m_t.campo(i).nome, i);
+        m_indices.emplace(m_t.campo(i).nome.toUpper(), i);
+    }
+}
+
+int CamposDaFinalidadeTabela::indice(const QString &campo) const
+{
+    auto it = m_indices.find(campo);
+    if (it == m_indices.end())
+        it = m_indices.find(campo.toUpper());
+    return it == m_indices.end() ? -1 : it->second;
+}
+
+bool CamposDaFinalidadeTabela::visivel(const QString &campo) const
+{
+    const int i = indice(campo);
+    return i >= 0 && m_t.campo(i).visivel;
+}
+
+QString CamposDaFinalidadeTabela::titulo(const QString &campo) const
+{
+    const int i = indice(campo);
+    if (i < 0)
+        return campo;
+    const Campo &c = m_t.campo(i);
+    return m_descritivo ? c.rotuloOuNome() : c.nome;
+}
+
+} // namespace quorvel

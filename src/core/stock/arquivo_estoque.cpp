@@ -1,0 +1,595 @@
+#include "stock/arquivo_estoque.h"
+
+#include "app/arquivo_tabela.h"
+#include "app/modulo_dados.h"
+#include "stock/visibilidade_campos.h"
+#include "util/codificacao.h"
+#include "util/decimal.h"
+#include "util/formato_numero.h"
+#include "util/gravacao_segura.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVarLengthArray>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace quorvel {
+
+// ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const QString kCampoRegistro = QStringLiteral("NR_REGISTRO");
+
+// A value as it goes into a line: "|" would shift the columns, line breaks
+// would split the record.
+void acrescentaValor(QString &linha, const QString &valor)
+{
+    const bool limpo = !valor.contains(QLatin1Char('|')) && !valor.contains(QLatin1Char('\n'))
+                       && !valor.contains(QLatin1Char('\r'));
+    if (limpo) {
+        linha += valor;
+    } else {
+        QString v = valor;
+        v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        v.replace(QLatin1Char('|'), QChar(0x00A6));
+        linha += v;
+    }
+    linha += QLatin1Char('|');
+}
+
+} // namespace
+
+QString TextoNumeroGeral(double valor)
+{
+    static const double potencias[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    if (valor == 0.0 && !std::signbit(valor))
+        return QStringLiteral("0");
+    if (valor != 0.0 && std::isfinite(valor) && std::fabs(valor) < 1e11) {
+        for (int casas = 0; casas <= 4; ++casas) {
+            const double inteiro = std::nearbyint(valor * potencias[casas]);
+            if (inteiro / potencias[casas] != valor)
+                continue;
+            // `valor` is the double nearest to inteiro / 10^casas, a number of
+            // at most 15 significant digits: that is the text FloatToStr gives.
+            qint64 n = qint64(std::fabs(inteiro));
+            int decimais = casas;
+            while (decimais > 0 && n % 10 == 0) {
+                n /= 10;
+                --decimais;
+            }
+            QString digitos = QString::number(n);
+            if (decimais > 0) {
+                if (digitos.size() <= decimais)
+                    digitos = QString(decimais - digitos.size() + 1, QLatin1Char('0')) + digitos;
+                digitos.insert(digitos.size() - decimais, QLatin1Char(','));
+            }
+            return valor < 0 ? QLatin1Char('-') + digitos : digitos;
+        }
+    }
+    return FloatToStr(valor);
+}
+
+QStringList LinhasDadosComoCSV(Tabela &t, bool ignorarFiltro)
+{
+    QStringList linhas;
+    const bool trocaFiltro = ignorarFiltro && t.filtrado() && !t.emEdicao();
+    const Marcador atual = t.marcador();
+    Filtro filtro;
+    if (trocaFiltro) {
+        filtro = t.filtro();
+        t.desabilitaControles();
+        t.removeFiltro();
+    }
+
+    QString cabecalho;
+    QVector<int> colunas; // visible fields other than NR_REGISTRO
+    for (int i = 0; i < t.quantidadeCampos(); ++i) {
+        const Campo &c = t.campo(i);
+        if (!c.visivel)
+            continue;
+        cabecalho += c.nome;
+        cabecalho += QLatin1Char('|');
+        if (c.nome.compare(kCampoRegistro, Qt::CaseInsensitive) != 0)
+            colunas.append(i);
+    }
+    linhas.reserve(t.quantidade() + 1);
+    linhas.append(cabecalho);
+    for (int n = 0; n < t.quantidade(); ++n) {
+        const Registro r = t.registro(n);
+        QString linha = QString::number(n + 1);
+        linha += QLatin1Char('|');
+        for (int i : colunas) {
+            if (t.campo(i).tipo == TipoCampo::Flutuante && !r.nulo(i)) {
+                linha += TextoNumeroGeral(r.real(i));
+                linha += QLatin1Char('|');
+            } else {
+                acrescentaValor(linha, r.texto(i));
+            }
+        }
+        linhas.append(linha);
+    }
+
+    if (trocaFiltro) {
+        t.defineFiltro(filtro);
+        t.vaiParaMarcador(atual);
+        t.habilitaControles();
+    }
+    return linhas;
+}
+
+QByteArray BytesTextoCSV(const QStringList &linhas)
+{
+    bool representavel = true;
+    QByteArray bytes = codificaLinhasWindows1252(linhas, &representavel);
+    if (representavel)
+        return bytes;
+    // Some character has no Windows-1252 byte: UTF-8 keeps it.
+    bytes.clear();
+    for (const QString &l : linhas) {
+        bytes += l.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *interacao, QString *erro)
+{
+    if (interacao)
+        interacao->status(QStringLiteral("Gravando dados como CSV para o arquivo: ") + ArqDest
+                          + QStringLiteral(". Aguarde..."));
+    const bool ok = gravaArquivoSeguro(ArqDest, BytesTextoCSV(LinhasDadosComoCSV(DataSet)), erro);
+    if (ok)
+        DataSet.defineTag(0);
+    if (interacao)
+        interacao->status(ok ? QStringLiteral("Concluído") : QString());
+    return ok;
+}
+
+bool GravaDadosEstoque(AmbienteEstoque &amb)
+{
+    if (!amb.empresa.selecionada() || !amb.dm)
+        return true;
+    Tabela &t = amb.dm->cdsDadosEstoque;
+    Interacao *ui = amb.interacao;
+    if (ui)
+        ui->status(QStringLiteral("Gravando dados digitados do estoque. Aguarde..."));
+    if (t.emEdicao())
+        t.cancela();
+
+    const Marcador atual = t.marcador();
+    t.desabilitaControles();
+    QString erroTexto;
+    const bool okTexto = gravaArquivoSeguro(amb.empresa.ArquivoEstoque_Csv,
+                                            BytesTextoCSV(LinhasDadosComoCSV(t, true)), &erroTexto);
+    if (atual >= 0)
+        t.vaiParaMarcador(atual);
+    t.habilitaControles();
+    if (ui)
+        ui->status(QStringLiteral("Concluído"));
+
+    // The snapshot is written whatever happened to the text file.
+    QString erroBinario;
+    bool okBinario = true;
+    if (!amb.empresa.ArquivoEstoque_Bin.isEmpty())
+        okBinario = GravaArquivoTabela(t, amb.empresa.ArquivoEstoque_Bin, &erroBinario);
+
+    if (okTexto)
+        t.defineTag(0);
+    if (ui) {
+        if (!okTexto)
+            ui->mensagem(erroTexto, QString(), TipoMensagem::Erro);
+        if (!okBinario)
+            ui->mensagem(erroBinario, QString(), TipoMensagem::Erro);
+    }
+    return okTexto && okBinario;
+}
+
+bool GravarEmArquivo(AmbienteEstoque &amb)
+{
+    if (!amb.dm)
+        return false;
+    if (!amb.estado.gerarSemMovimento && amb.dm->cdsDadosEstoque.quantidadeTotal() == 0) {
+        if (amb.interacao)
+            amb.interacao->mensagem(QStringLiteral("Sem dados de estoque para gravar até o momento!"));
+        return false;
+    }
+    return GravaDadosEstoque(amb);
+}
+
+bool GravaEstoqueSePendente(AmbienteEstoque &amb)
+{
+    if (!amb.dm || amb.dm->cdsDadosEstoque.tag() <= 0)
+        return true;
+    return GravaDadosEstoque(amb);
+}
+
+Botao ConfirmaGravacaoAoFechar(AmbienteEstoque &amb)
+{
+    if (!amb.dm || amb.dm->cdsDadosEstoque.tag() <= 0 || !amb.interacao)
+        return Botao::Nenhum;
+    const Botao b = amb.interacao->pergunta(QStringLiteral("Há dados não salvos!") + QLatin1Char('\n')
+                                                + QStringLiteral("Deseja salvá-los?"),
+                                            QStringLiteral("Atenção"), {Botao::Sim, Botao::Nao, Botao::Cancelar},
+                                            Botao::Sim);
+    if (b == Botao::Sim)
+        GravaDadosEstoque(amb);
+    return b;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------
+
+bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho)
+                    + QStringLiteral(": ") + arquivo.errorString();
+        return false;
+    }
+    constexpr qint64 kMaximo = qint64(512) << 20;
+    if (arquivo.size() > kMaximo) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
+                    + QStringLiteral(" é grande demais para ser lido.");
+        return false;
+    }
+    linhas = divideLinhas(decodificaTexto(arquivo.readAll()));
+    return true;
+}
+
+namespace {
+
+enum class Leitura { Vazio, Ok, Invalido };
+
+// A number of a stored value: only digits, "," and "." count (signs and any
+// other character are dropped). The general form writes very large or very
+// small magnitudes with an exponent ("1,5E-7"); such a text is read as it
+// was written rather than as the digits left after the filter.
+Leitura leNumeroFiltrado(QStringView valor, double &numero)
+{
+    if (valor.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
+        QStringView v = valor;
+        if (v.startsWith(QLatin1Char('-')) || v.startsWith(QLatin1Char('+')))
+            v = v.mid(1);
+        const std::optional<Decimal> d = Decimal::deTexto(v, QLatin1Char(','));
+        if (d) {
+            numero = std::fabs(d->paraDouble());
+            return Leitura::Ok;
+        }
+    }
+    QVarLengthArray<char, 64> filtrado;
+    bool simples = true; // digits and at most one comma
+    int virgulas = 0;
+    for (QChar c : valor) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9') {
+            filtrado.append(char(u));
+        } else if (u == ',') {
+            filtrado.append('.');
+            if (++virgulas > 1)
+                simples = false;
+        } else if (u == '.') {
+            filtrado.append('#'); // a dot: grouping or decimal point, decided below
+            simples = false;
+        }
+    }
+    if (filtrado.isEmpty())
+        return Leitura::Vazio;
+    if (simples) {
+        const char *fim = filtrado.constData() + filtrado.size();
+        const auto [p, ec] = std::from_chars(filtrado.constData(), fim, numero);
+        if (ec == std::errc() && p == fim)
+            return Leitura::Ok;
+        return Leitura::Invalido;
+    }
+    QString texto;
+    texto.reserve(filtrado.size());
+    for (char c : filtrado)
+        texto += c == '.' ? QLatin1Char(',') : c == '#' ? QLatin1Char('.') : QLatin1Char(c);
+    bool ok = false;
+    numero = LeNumeroBrasileiro(texto, &ok);
+    return ok ? Leitura::Ok : Leitura::Invalido;
+}
+
+// Rounding to `casas` places with exact halves going to the even digit.
+Decimal arredondaMeioPar(const Decimal &v, int casas)
+{
+    const Decimal truncado = v.truncado(casas);
+    Decimal resto = v - truncado;
+    if (resto.negativo())
+        resto = -resto;
+    const Decimal meio = Decimal(5).divididoPorPotenciaDeDez(casas + 1);
+    Decimal unidade = Decimal(1).divididoPorPotenciaDeDez(casas);
+    if (v.negativo())
+        unidade = -unidade;
+    const int c = Decimal::compara(resto, meio);
+    if (c < 0)
+        return truncado;
+    if (c > 0)
+        return truncado + unidade;
+    const std::string digitos = truncado.divididoPorPotenciaDeDez(-casas).textoSimples();
+    const bool impar = !digitos.empty() && ((digitos.back() - '0') % 2) == 1;
+    return impar ? truncado + unidade : truncado;
+}
+
+// Values of the row being loaded, for the fills computed from it.
+struct LinhaCarregada
+{
+    std::vector<double> numeros;
+    std::vector<char> presentes;
+    QString tipoValor;
+
+    void reinicia(int campos)
+    {
+        numeros.assign(size_t(campos), 0.0);
+        presentes.assign(size_t(campos), 0);
+        tipoValor.clear();
+    }
+    bool vazio(int i) const { return i < 0 || !presentes[size_t(i)]; }
+    Decimal decimal(int i) const
+    {
+        return vazio(i) ? Decimal(0) : Decimal::deDouble(numeros[size_t(i)]);
+    }
+};
+
+struct CamposPreenchidos
+{
+    int qt = -1, vu = -1, red = -1, mva = -1, alq = -1, bcSt = -1, icmsSt = -1;
+    int bcFem = -1, alqFem = -1, fem = -1;
+
+    explicit CamposPreenchidos(const Tabela &t)
+    {
+        qt = t.indiceCampo(QStringLiteral("QT_PRODMERC"));
+        vu = t.indiceCampo(QStringLiteral("VR_UNITARIO_PMPF"));
+        red = t.indiceCampo(QStringLiteral("PC_REDUCAO_BC"));
+        mva = t.indiceCampo(QStringLiteral("PC_MVA"));
+        alq = t.indiceCampo(QStringLiteral("ALQ_ICMS_ST"));
+        bcSt = t.indiceCampo(QStringLiteral("VR_BC_ST"));
+        icmsSt = t.indiceCampo(QStringLiteral("VR_ICMS_ST"));
+        bcFem = t.indiceCampo(QStringLiteral("VR_BC_FEM"));
+        alqFem = t.indiceCampo(QStringLiteral("ALQ_FEM"));
+        fem = t.indiceCampo(QStringLiteral("VR_FEM"));
+    }
+};
+
+void preencheFinalidade11(const LinhaCarregada &l, const CamposPreenchidos &c, int fatorBase, Tabela::Carga &carga)
+{
+    if (c.bcSt < 0 || !l.vazio(c.bcSt))
+        return;
+    const Decimal um(1);
+    const Decimal base = l.decimal(c.qt) * l.decimal(c.vu) * (um - l.decimal(c.red).porCento());
+    Decimal bc;
+    if (l.tipoValor == QLatin1String("1"))
+        bc = arredondaMeioPar(base, 2);
+    else
+        bc = (base * (Decimal(fatorBase) + l.decimal(c.mva).porCento())).truncado(2);
+    carga.defineReal(c.bcSt, bc.paraDouble());
+    if (c.icmsSt >= 0)
+        carga.defineReal(c.icmsSt, (bc * l.decimal(c.alq).porCento()).truncado(2).paraDouble());
+}
+
+void preencheFinalidade12(const LinhaCarregada &l, const CamposPreenchidos &c, Tabela::Carga &carga)
+{
+    if (c.fem < 0 || !l.vazio(c.fem))
+        return;
+    const Decimal fem = (l.decimal(c.qt) * l.decimal(c.bcFem) * l.decimal(c.alqFem).porCento()).truncado(2);
+    carga.defineReal(c.fem, fem.paraDouble());
+}
+
+QString nomesDasColunas(const QString &linha, const QString &arquivoEstoque)
+{
+    QString nomes = linha + QLatin1Char('|');
+    const QString codigo = QFileInfo(arquivoEstoque).fileName().mid(17, 2);
+    if (codigo == QLatin1String("11"))
+        nomes.replace(QLatin1String("VR_UNITARIO|"), QLatin1String("VR_UNITARIO_PMPF|"), Qt::CaseInsensitive);
+    else if (codigo == QLatin1String("12"))
+        nomes.replace(QLatin1String("VR_BC|"), QLatin1String("VR_BC_FEM|"), Qt::CaseInsensitive);
+    else if (codigo == QLatin1String("30"))
+        nomes.replace(QLatin1String("ALQ_ICMS"), QLatin1String("ALQ_MEDIA_PONDERADA"), Qt::CaseInsensitive);
+    return nomes;
+}
+
+void finalizaCarga(AmbienteEstoque &amb, Tabela &t, const QVector<bool> &obrigatorios)
+{
+    if (!t.primeiro() && !t.vazia())
+        t.exclui();
+    const int iRegistro = t.indiceCampo(kCampoRegistro);
+    if (iRegistro >= 0)
+        t.alteraCampo(iRegistro, [](Campo &c) {
+            c.somenteLeitura = true;
+            c.visivel = true;
+        });
+    for (int i = 0; i < obrigatorios.size() && i < t.quantidadeCampos(); ++i) {
+        const bool obrigatorio = obrigatorios.at(i);
+        t.alteraCampo(i, [obrigatorio](Campo &c) { c.obrigatorio = obrigatorio; });
+    }
+    t.defineTag(0);
+    t.habilitaControles();
+    if (amb.interacao)
+        amb.interacao->status(QStringLiteral("Concluído"));
+}
+
+} // namespace
+
+ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &DataSet, const QStringList &linhas)
+{
+    ResultadoCargaEstoque r;
+    if (!amb.empresa.selecionada())
+        return r;
+    Interacao *ui = amb.interacao;
+    const QString &csv = amb.empresa.ArquivoEstoque_Csv;
+    const QString &bin = amb.empresa.ArquivoEstoque_Bin;
+
+    QVector<bool> obrigatorios;
+    for (const Campo &c : DataSet.campos())
+        obrigatorios.append(c.obrigatorio);
+
+    // The text file is the stored form; the snapshot stands in only when the
+    // text file is gone.
+    if (!QFileInfo::exists(csv) && !bin.isEmpty()) {
+        const QFileInfo info(bin);
+        if (info.exists() && info.size() > 1000) {
+            DataSet.desabilitaControles();
+            if (DataSet.emEdicao())
+                DataSet.cancela();
+            if (!LeArquivoTabela(DataSet, bin, &r.erro)) {
+                if (ui)
+                    ui->mensagem(QStringLiteral("Ocorreu um erro ao tentar abrir o arquivo. Tente novamente!"), QString(),
+                                 TipoMensagem::Erro);
+                // Set aside rather than deleted: it may be the only copy.
+                const QString aparte = bin + QStringLiteral(".danificado");
+                QFile::remove(aparte);
+                QFile::rename(bin, aparte);
+                DataSet.habilitaControles();
+                return r;
+            }
+            r.carregado = true;
+            r.doInstantaneo = true;
+            r.itens = DataSet.quantidadeTotal();
+            finalizaCarga(amb, DataSet, obrigatorios);
+            return r;
+        }
+    }
+
+    if (ui)
+        ui->status(QStringLiteral("Importando dados do arquivo ") + csv + QStringLiteral("..."));
+    DataSet.desabilitaControles();
+    if (DataSet.emEdicao())
+        DataSet.cancela();
+    DataSet.esvazia();
+    RetornaCamposVisiveisEstoque(amb, DataSet, amb.empresa.FinaModa, false);
+    DataSet.removeIndices();
+    DefinicaoIndice indice;
+    indice.nome = QStringLiteral("INDEX1");
+    indice.campos = QStringList{kCampoRegistro};
+    indice.semCaixa = true;
+    DataSet.adicionaIndice(indice);
+    DataSet.defineIndiceAtual(indice.nome);
+    const int iRegistro = DataSet.indiceCampo(kCampoRegistro);
+    if (iRegistro >= 0)
+        DataSet.defineVisivel(kCampoRegistro, false);
+    for (int i = 0; i < DataSet.quantidadeCampos(); ++i)
+        DataSet.alteraCampo(i, [](Campo &c) { c.obrigatorio = false; });
+    DataSet.defineEventosAtivos(false);
+
+    const int total = int(linhas.size());
+    const qint64 maximo = qMax(0, total - 1);
+
+    QVector<int> indices;
+    if (total > 0)
+        for (const QString &nome : nomesDasColunas(linhas.at(0), csv).split(QLatin1Char('|')))
+            indices.append(DataSet.indiceCampo(nome.trimmed()));
+    const int iTipoValor = DataSet.indiceCampo(QStringLiteral("TP_VALOR"));
+    const CamposPreenchidos preenchidos(DataSet);
+    const QString &finaModa = amb.empresa.FinaModa;
+    const bool preenche11 = finaModa == QLatin1String("11");
+    const bool preenche12 = finaModa == QLatin1String("12");
+
+    {
+        Tabela::Carga carga(DataSet, qMax(0, total - 1));
+        LinhaCarregada atual;
+        for (int i = 1; i < total; ++i) {
+            if (ui && i % 1000 == 0)
+                ui->progresso(i, maximo);
+            const QString &linha = linhas.at(i);
+            if (linha.trimmed().isEmpty())
+                continue;
+            atual.reinicia(DataSet.quantidadeCampos());
+            carga.novaLinha();
+            if (iRegistro >= 0)
+                carga.defineInteiro(iRegistro, i);
+            const QStringView resto(linha);
+            qsizetype inicio = 0;
+            for (int k = 0; k < indices.size() && inicio <= resto.size(); ++k) {
+                qsizetype fim = resto.indexOf(QLatin1Char('|'), inicio);
+                if (fim < 0)
+                    fim = resto.size();
+                const QStringView bruto = resto.mid(inicio, fim - inicio);
+                inicio = fim + 1;
+                const int campo = indices.at(k);
+                if (campo < 0)
+                    continue;
+                const Campo &def = DataSet.campo(campo);
+                QStringView valor = bruto.trimmed();
+                QString semHifens;
+                if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0) {
+                    semHifens = valor.toString().remove(QLatin1Char('-'));
+                    valor = semHifens;
+                }
+                switch (def.tipo) {
+                case TipoCampo::Flutuante:
+                case TipoCampo::Inteiro: {
+                    double numero = 0.0;
+                    const Leitura l = leNumeroFiltrado(valor, numero);
+                    const bool inteiroInvalido =
+                        def.tipo == TipoCampo::Inteiro && (numero != std::floor(numero) || numero > 9.0e18);
+                    if (l != Leitura::Ok || inteiroInvalido) {
+                        carga.defineNulo(campo);
+                    } else {
+                        if (def.tipo == TipoCampo::Inteiro)
+                            carga.defineInteiro(campo, qint64(numero));
+                        else
+                            carga.defineReal(campo, numero);
+                        atual.numeros[size_t(campo)] = numero;
+                        atual.presentes[size_t(campo)] = 1;
+                    }
+                    break;
+                }
+                case TipoCampo::Texto:
+                    carga.defineTexto(campo, valor.toString());
+                    if (campo == iTipoValor)
+                        atual.tipoValor = valor.toString();
+                    break;
+                default:
+                    if (!carga.defineTextoConvertido(campo, valor.toString()))
+                        carga.defineNulo(campo);
+                    break;
+                }
+            }
+            if (preenche11)
+                preencheFinalidade11(atual, preenchidos, amb.empresa.iFatorBase, carga);
+            else if (preenche12)
+                preencheFinalidade12(atual, preenchidos, carga);
+        }
+    }
+
+    if (ui)
+        ui->progresso(0, 0);
+    if (!bin.isEmpty()) {
+        QString ignorado;
+        GravaArquivoTabela(DataSet, bin, &ignorado);
+    }
+    r.carregado = true;
+    r.itens = DataSet.quantidadeTotal();
+    finalizaCarga(amb, DataSet, obrigatorios);
+    return r;
+}
+
+ResultadoCargaEstoque CarregaEstoqueDaEmpresa(AmbienteEstoque &amb)
+{
+    ResultadoCargaEstoque r;
+    if (!amb.empresa.selecionada() || !amb.dm)
+        return r;
+    QStringList linhas;
+    if (QFileInfo::exists(amb.empresa.ArquivoEstoque_Csv)
+        && !LeLinhasArquivoTexto(amb.empresa.ArquivoEstoque_Csv, linhas, &r.erro)) {
+        if (amb.interacao)
+            amb.interacao->mensagem(r.erro, QString(), TipoMensagem::Erro);
+        return r;
+    }
+    return CarregaArquivoDeDadosCSV(amb, amb.dm->cdsDadosEstoque, linhas);
+}
+
+} // namespace quorvel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "stock/adaptadores_tabela.h" // first: see there
+
+#include "stock/ambiente_estoque.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// What the check of every item needs besides the stock table.
+struct ContextoValidacaoEstoque
+{
+    QString regimeFinaModaValidas;  // the valid regime/purpose codes ("110|220|...")
+    const ConsultaNcm *ncm = nullptr;
+    const ConsultaFem *fem = nullptr;
+    bool conectado = false;         // for the empty-NCM-table notice
+    QStringList *avisos = nullptr;  // notices kept apart from the errors
+    QDateTime agora;                // the moment in the heading (now when invalid)
+    QString versao;                 // the version in the heading (VersaoAtual() when empty)
+};
+
+// The two heading lines of the error report: the selected-company line +
+// " - Validação processada em: " + "dd/mm/yyyy hh:mm:ss" + " - Versão: " +
+// version, then 220 "-".
+QStringList CabecalhoRelatorioErros(const QString &textoEmpresaSelecionada, const QDateTime &agora,
+                                    const QString &versao);
+
+struct ResultadoValidacaoEstoque
+{
+    int itens = 0;             // items checked
+    int itensComErro = 0;      // items that added at least one line
+    bool cancelado = false;    // the user confirmed the cancellation
+};
+
+// Checks every item of the stock table (in its order) by the rules of the
+// selected company's purpose in mode 2, as generation does: `slErros` is
+// cleared, receives the two heading lines and then the error lines of every
+// item. Changes the rules make to an item (empty numbers set to 0, the
+// description taken from the NCM table, the margin raised to the FEM
+// table's) are posted with the table's events off. The progress bar runs
+// over the items; a cancel request is confirmed with "Confirma
+// cancelamento?".
+ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoque,
+                                             const ContextoValidacaoEstoque &ctx, QStringList &slErros);
+
+// The check of the item being stored (mode 1), as the stock table's rule
+// before post asks it (RegrasTabelas::validaItemEstoque): the error lines of
+// the current record of `estoque` (in edit state), empty when it passes.
+// Notices for items without values go to `dica`.
+QStringList ValidaItemEstoqueModo1(AmbienteEstoque &amb, Tabela &estoque, const ContextoValidacaoEstoque &ctx,
+                                   PainelDica *dica = nullptr);
+
+} // namespace quorvel

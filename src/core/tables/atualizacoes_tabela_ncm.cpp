@@ -1,0 +1,329 @@
+#include "tables/atualizacoes_tabela_ncm.h"
+
+#include "app/config_ini.h"
+#include "app/interacao.h"
+#include "app/pastas.h"
+#include "app/tabela.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace quorvel {
+
+namespace {
+
+const QString kIndiceNcm = QStringLiteral("cdsTabelaNCMIndex1");
+constexpr qint64 kTamanhoMaximoXml = qint64(64) << 20;
+
+void tornaCamposGravaveis(Tabela &t)
+{
+    for (const QString &nome : t.nomesCampos())
+        t.defineSomenteLeitura(nome, false);
+}
+
+void restauraIndice(Tabela &t)
+{
+    if (t.existeIndice(kIndiceNcm))
+        t.defineIndiceAtual(kIndiceNcm);
+    t.primeiro();
+}
+
+// Puts `backup` back as `instalada`, replacing whatever is there.
+bool restauraBackup(const QString &backup, const QString &instalada)
+{
+    if (backup.isEmpty() || !QFileInfo::exists(backup))
+        return false;
+    if (QFileInfo::exists(instalada) && !QFile::remove(instalada))
+        return false;
+    return QFile::rename(backup, instalada);
+}
+
+} // namespace
+
+QString NomeBackupTabelaNcm(const Pastas &pastas, const QDateTime &momento)
+{
+    const ArquivosAtualizacaoNcm a = ArquivosAtualizacaoNcm::naPasta(pastas.DirCorrente());
+    const QString base = a.backupEm(momento);
+    QString nome = base;
+    for (int n = 2; QFileInfo::exists(nome); ++n)
+        nome = base.chopped(4) + QStringLiteral("_%1.bin").arg(n);
+    return nome;
+}
+
+// ---- Federal update ----------------------------------------------------------
+
+OperacoesAtualizacaoNcm OperacoesAtualizacaoNcmReais(ConfigIni &config, const FuncaoDownload &download,
+                                                    const QString &urlNomenclatura,
+                                                    std::function<void(bool, const QString &)> bloqueiaTela)
+{
+    OperacoesAtualizacaoNcm op;
+    op.baixaNomenclatura = [download, urlNomenclatura](const QString &destino) {
+        return download && !urlNomenclatura.isEmpty() && download(urlNomenclatura, destino);
+    };
+    op.salvaTabela = [](const LinhasNcm &linhas, const QString &caminho) {
+        QDir().mkpath(QFileInfo(caminho).path());
+        return GravaArquivoTabelaNcm(linhas, caminho);
+    };
+    op.carregaTabela = [](const QString &caminho, LinhasNcm &linhas) {
+        return LeArquivoTabelaNcm(caminho, linhas);
+    };
+    op.gravaDataProcessamento = [&config](const QDateTime &momento) { config.gravaDataProcessamento(momento); };
+    op.bloqueiaTela = std::move(bloqueiaTela);
+    return op;
+}
+
+ResultadoAtualizacaoNcm AtualizaTabelaNcmFederal(Interacao &interacao, Tabela &tabela, const Pastas &pastas,
+                                                 const OperacoesAtualizacaoNcm &operacoes, bool perguntarAntes)
+{
+    tabela.removeFiltro();
+    LinhasNcm linhas = LinhasDaTabelaNcm(tabela);
+    tornaCamposGravaveis(tabela);
+    QDir().mkpath(pastas.DirBIN());
+    const ResultadoAtualizacaoNcm r = AtualizaTabelaNcm_SISCOMEX(
+        interacao, linhas, ArquivosAtualizacaoNcm::naPasta(pastas.DirCorrente()), operacoes, perguntarAntes);
+    if (r.situacao != SituacaoAtualizacaoNcm::NaoConfirmada &&
+        r.situacao != SituacaoAtualizacaoNcm::DownloadFalhou && r.situacao != SituacaoAtualizacaoNcm::ArquivoVazio)
+        PreencheTabelaNcm(tabela, linhas);
+    restauraIndice(tabela);
+    return r;
+}
+
+// ---- Copy update ---------------------------------------------------------------
+
+ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela, const Pastas &pastas,
+                                            const FuncaoDownload &download, const QString &url,
+                                            const QDateTime &agora)
+{
+    ResultadoCopiaNcm r;
+    r.confirmada = interacao.confirma(
+        QStringLiteral("Esta atualização se faz mediante uma cópia da última tabela de NCM disponibilizada para "
+                       "uso deste aplicativo.\n\nEste procedimento pode ser útil para restaurar o padrão mínimo de "
+                       "informações até novas atualizações eventualmente necessárias.\n\nDeseja prosseguir com a "
+                       "cópia da última atualização disponibilizada?"),
+        QStringLiteral("Atualização por cópia direta da tabela de NCM"), Botao::Nao);
+    if (!r.confirmada)
+        return r;
+
+    const QString instalada = CaminhoTabelaNcmInstalada(pastas);
+    QDir().mkpath(pastas.DirBIN());
+    bool ok = true;
+    const bool existia = QFileInfo::exists(instalada);
+    if (existia) {
+        r.backup = NomeBackupTabelaNcm(pastas, agora);
+        ok = QFile::rename(instalada, r.backup);
+        if (!ok)
+            r.backup.clear();
+    }
+    if (ok)
+        ok = download && !url.isEmpty() && download(url, instalada);
+    LinhasNcm linhas;
+    if (ok)
+        ok = LeArquivoTabelaNcm(instalada, linhas) && !linhas.empty();
+    if (ok) {
+        tabela.removeFiltro();
+        tornaCamposGravaveis(tabela);
+        PreencheTabelaNcm(tabela, linhas);
+        restauraIndice(tabela);
+        interacao.mensagem(QStringLiteral(
+            "Download concluído!\n\nTabela atualizada a partir da última versão disponibilizada para uso deste "
+            "aplicativo.\n\nSe persistir mensagens de NCM faltosas, gentileza comunicar e enviar ao suporte a lista "
+            "correspondente para fins de complementação dessa tabela em caráter prioritário.\n\nClique OK para "
+            "acessar a atualização."));
+        r.concluida = true;
+        return r;
+    }
+
+    if (restauraBackup(r.backup, instalada)) {
+        // The table goes back to the restored file (it was not touched, but
+        // the file on disk is now the one it should mirror).
+        LinhasNcm anteriores;
+        if (LeArquivoTabelaNcm(instalada, anteriores)) {
+            tabela.removeFiltro();
+            PreencheTabelaNcm(tabela, anteriores);
+            restauraIndice(tabela);
+        }
+        interacao.mensagem(
+            QStringLiteral("Ocorreu um erro ao tentar atualizar a tabela de NCM!\n\nO arquivo de backup foi restaurado "
+                           "podendo ser reutilizado.\n\nExecute normalmente as importações e certifique se mensagens "
+                           "alusivas a \"NCM não cadastradas\" aparecem no relatório de inconsistências, quando for o "
+                           "caso.\n\nEm caso negativo não há necessidade de atualização da tabela neste momento."),
+            QString(), TipoMensagem::Erro);
+        r.backup.clear();
+    } else {
+        // No backup. When there was no installed table, a bad download must
+        // not stay as one; when the installed table could not be moved aside
+        // it was never touched and stays.
+        if (!existia)
+            QFile::remove(instalada);
+        interacao.mensagem(QStringLiteral("Ocorreu um erro ao tentar atualizar a tabela de NCM!"), QString(),
+                           TipoMensagem::Erro);
+    }
+    return r;
+}
+
+// ---- XML update ------------------------------------------------------------------
+
+bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &saida, QString *erro)
+{
+    saida.clear();
+    const auto falha = [&](const QString &motivo) {
+        saida.clear();
+        if (erro)
+            *erro = motivo;
+        return false;
+    };
+    if (dados.size() > kTamanhoMaximoXml)
+        return falha(QStringLiteral("arquivo grande demais"));
+
+    QXmlStreamReader x(dados);
+    int profundidade = 0;
+    EntradaListaNcmXml atual;
+    bool raizVista = false;
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType t = x.readNext();
+        switch (t) {
+        case QXmlStreamReader::DTD:
+            return falha(QStringLiteral("declaração DOCTYPE não é aceita"));
+        case QXmlStreamReader::EntityReference:
+            return falha(QStringLiteral("referência a entidade não é aceita: ") + x.name().toString());
+        case QXmlStreamReader::StartElement:
+            ++profundidade;
+            if (profundidade == 1) {
+                if (raizVista)
+                    return falha(QStringLiteral("mais de um elemento raiz"));
+                raizVista = true;
+            } else if (profundidade == 2) {
+                atual = EntradaListaNcmXml();
+            } else if (profundidade == 3) {
+                const QString nome = x.name().toString();
+                if (nome == QLatin1String("codigo") || nome == QLatin1String("descricao")) {
+                    const QString texto = x.readElementText(QXmlStreamReader::IncludeChildElements);
+                    if (x.hasError())
+                        break;
+                    --profundidade;  // readElementText consumed the end element
+                    if (nome == QLatin1String("codigo")) {
+                        if (!atual.temCodigo) {
+                            atual.codigo = texto.trimmed();
+                            atual.temCodigo = true;
+                        }
+                    } else if (atual.descricao.isEmpty()) {
+                        atual.descricao = texto;
+                    }
+                }
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (profundidade == 2)
+                saida.push_back(atual);
+            --profundidade;
+            break;
+        default:
+            break;
+        }
+    }
+    if (x.hasError())
+        return falha(x.errorString() + QStringLiteral(" (linha %1, coluna %2)").arg(x.lineNumber()).arg(x.columnNumber()));
+    if (!raizVista)
+        return falha(QStringLiteral("documento vazio"));
+    return true;
+}
+
+ResultadoXmlNcm AtualizaTabelaNCM(Interacao &interacao, Tabela &tabela, const Pastas &pastas, ConfigIni &config,
+                                  bool conectado, const FuncaoDownload &download, const QString &url,
+                                  const QDate &hoje)
+{
+    ResultadoXmlNcm r;
+    const QString titulo = QStringLiteral("Tabela NCM");
+    if (config.DataTabNCM() < hoje)
+        r.confirmada = interacao.confirma(QStringLiteral("Confirma atualização da Tabela de Códigos NCM?"), titulo,
+                                          Botao::Nao);
+    else
+        r.confirmada = interacao.confirma(
+            QStringLiteral("Já foi feita uma atualização nesta data de hoje (") +
+                hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(")") + QStringLiteral("\n\n") +
+                QStringLiteral("Quantidade atual de registros: ") + FormataMilharNcm(tabela.quantidadeTotal()) +
+                QStringLiteral("\n\n") + QStringLiteral("Deseja acontinuar mesmo assim?"),
+            titulo, Botao::Nao);
+    if (!r.confirmada)
+        return r;
+
+    tornaCamposGravaveis(tabela);
+    if (!conectado) {
+        interacao.mensagem(QStringLiteral("Sem conexão com internet no momento!\nNão foi possível atualização de tabelas"));
+        return r;
+    }
+
+    interacao.status(QStringLiteral("Atualizando Tabela_NCM. Etapa 1/2..."));
+    const QString arquivoXml = pastas.arquivo(QStringLiteral("Tabela_NCM.xml"));
+    QFile::remove(arquivoXml);
+    if (download && !url.isEmpty())
+        download(url, arquivoXml);
+    QByteArray dados;
+    {
+        QFile f(arquivoXml);
+        if (f.open(QIODevice::ReadOnly))
+            dados = f.read(kTamanhoMaximoXml + 1);
+    }
+    std::vector<EntradaListaNcmXml> entradas;
+    if (!LeListaNcmXml(dados, entradas)) {
+        interacao.mensagem(QStringLiteral("Há um erro na estrutura do arquivo ") +
+                               QDir::toNativeSeparators(pastas.DirCorrente()) + QStringLiteral("Tabela_NCM.xml\n\n") +
+                               QStringLiteral("\n\n") + QStringLiteral("Tente novamente após a correção do erro indicado"),
+                           QString(), TipoMensagem::Erro);
+        interacao.status(QStringLiteral("Concluído"));
+        return r;
+    }
+
+    interacao.status(QStringLiteral("Atualizando Tabela_NCM. Etapa 2/2..."));
+    tabela.removeFiltro();
+    QSet<QString> codigos;
+    {
+        const LinhasNcm atuais = LinhasDaTabelaNcm(tabela);
+        codigos.reserve(static_cast<int>(atuais.size() + entradas.size()));
+        for (const LinhaNcm &l : atuais)
+            codigos.insert(l.codigo.toUpper());
+    }
+    LinhasNcm novas;
+    const qint64 total = static_cast<qint64>(entradas.size());
+    for (qint64 i = 0; i < total; ++i) {
+        const EntradaListaNcmXml &e = entradas[static_cast<size_t>(i)];
+        interacao.progresso(i + 1, total);
+        if (!e.temCodigo || e.codigo.isEmpty() || e.codigo.size() > TamanhoCodigoNcm)
+            continue;
+        const QString chave = e.codigo.toUpper();
+        if (codigos.contains(chave))
+            continue;
+        codigos.insert(chave);
+        novas.push_back({e.codigo, e.descricao, QString(), QString()});
+    }
+    interacao.progresso(0, 0);
+    if (!novas.empty()) {
+        const int iCodigo = tabela.indiceCampo(QStringLiteral("CD_NCM"));
+        const int iDescricao = tabela.indiceCampo(QStringLiteral("DS_NCM"));
+        Tabela::Carga carga(tabela, static_cast<int>(novas.size()));
+        for (const LinhaNcm &l : novas) {
+            carga.novaLinha();
+            carga.defineTexto(iCodigo, l.codigo);
+            if (iDescricao >= 0)
+                carga.defineTexto(iDescricao, l.descricao);
+        }
+    }
+    r.inseridos = static_cast<int>(novas.size());
+
+    config.gravaDataTabNCM(hoje);
+    QDir().mkpath(pastas.DirBIN());
+    QString erro;
+    if (GravaArquivoTabelaNcm(LinhasDaTabelaNcm(tabela), CaminhoTabelaNcmInstalada(pastas), &erro)) {
+        r.concluida = true;
+    } else {
+        interacao.mensagem(erro, QString(), TipoMensagem::Erro);
+    }
+    restauraIndice(tabela);
+    interacao.status(QStringLiteral("Concluído"));
+    return r;
+}
+
+} // namespace quorvel

@@ -1,0 +1,195 @@
+#include "tables/importacao_pipe.h"
+
+#include "app/interacao.h"
+#include "app/tabela.h"
+#include "registry/identificadores.h"
+#include "util/formato_numero.h"
+
+#include <QVector>
+
+#include <cmath>
+
+namespace quorvel {
+
+bool ConfirmaCancelamento(Interacao &interacao)
+{
+    if (!interacao.cancelamentoPedido())
+        return false;
+    return interacao.pergunta(QStringLiteral("Confirma cancelamento?"), QStringLiteral("Interrupção de Tarefa"),
+                              {Botao::Sim, Botao::Nao}, Botao::Nao)
+           == Botao::Sim;
+}
+
+namespace {
+
+QString descricaoEsperada(TipoCampo tipo)
+{
+    switch (tipo) {
+    case TipoCampo::Inteiro: return QStringLiteral("um número inteiro válido");
+    case TipoCampo::Flutuante: return QStringLiteral("um número válido");
+    case TipoCampo::Data: return QStringLiteral("uma data válida");
+    case TipoCampo::DataHora: return QStringLiteral("uma data e hora válidas");
+    case TipoCampo::Hora: return QStringLiteral("uma hora válida");
+    default: return QStringLiteral("um valor válido");
+    }
+}
+
+QString erroConversao(const QString &valor, const Campo &campo, int numeroLinha)
+{
+    return QStringLiteral("'") + valor + QStringLiteral("' não é ") + descricaoEsperada(campo.tipo)
+           + QStringLiteral(" (linha ") + QString::number(numeroLinha) + QStringLiteral(", campo ") + campo.nome
+           + QStringLiteral(")");
+}
+
+// The eight-digit form of an NCM code: the mask removed, read as a number,
+// written with zeros on the left.
+bool codigoNcmOitoDigitos(const QString &valor, QString &codigo)
+{
+    bool ok = false;
+    const double numero = LeNumeroBrasileiro(TiraMascara(valor), &ok);
+    if (!ok || numero < 0)
+        return false;
+    codigo = FormatFloat(QStringLiteral("00000000"), std::floor(numero + 0.5));
+    return true;
+}
+
+} // namespace
+
+ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, Tabela &DataSet, bool ExibirMsgFinal,
+                                                    const OpcoesImportacaoPipe &op)
+{
+    ResultadoImportacaoPipe r;
+    Interacao *ui = op.interacao;
+    if (ui)
+        ui->status(QStringLiteral("Importando dados do arquivo ") + op.arquivoStatus + QStringLiteral("..."));
+    DataSet.desabilitaControles();
+
+    if (op.tabelaEstoque) {
+        Tabela &estoque = *op.tabelaEstoque;
+        estoque.removeIndices();
+        DefinicaoIndice indice;
+        indice.nome = QStringLiteral("INDEX1");
+        indice.campos = QStringList{QStringLiteral("NR_REGISTRO")};
+        indice.semCaixa = true;
+        estoque.adicionaIndice(indice);
+        estoque.defineIndiceAtual(indice.nome);
+        estoque.primeiro();
+    }
+
+    const int total = int(slTexto.size());
+    const qint64 maximo = qMax(0, total - 1);
+    const int passo = qMax(1, op.passoProgresso);
+
+    // Field of each name of line 1 (-1: not a field of the table).
+    QVector<int> indices;
+    if (total > 0) {
+        const QStringList nomes = slTexto.at(0).split(QLatin1Char('|'));
+        for (const QString &nome : nomes)
+            indices.append(DataSet.indiceCampo(nome.trimmed()));
+    }
+    const int iRegistro =
+        op.destino == DestinoPipe::Estoque ? DataSet.indiceCampo(QStringLiteral("NR_REGISTRO")) : -1;
+
+    bool interrompido = false;
+    {
+        Tabela::Carga carga(DataSet);
+        for (int i = 1; i < total && !interrompido; ++i) {
+            if (ui && i % passo == 0) {
+                ui->progresso(i, maximo);
+                if (ConfirmaCancelamento(*ui)) {
+                    r.cancelado = true;
+                    interrompido = true;
+                    break;
+                }
+            }
+            const QString &linha = slTexto.at(i);
+            if (linha.size() < 5)
+                continue;
+            carga.novaLinha();
+            if (iRegistro >= 0)
+                carga.defineInteiro(iRegistro, i);
+            bool remover = false;
+            const QStringList valores = linha.split(QLatin1Char('|'));
+            for (int k = 0; k < indices.size(); ++k) {
+                QString valor = k < valores.size() ? valores.at(k) : QString();
+                const int campo = indices.at(k);
+                if (campo < 0)
+                    continue;
+                const Campo &def = DataSet.campo(campo);
+                if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0)
+                    valor.remove(QLatin1Char('-'));
+                const bool ehCodigoNcm = def.nome.compare(QLatin1String("CD_NCM"), Qt::CaseInsensitive) == 0;
+                if (op.destino == DestinoPipe::TabelaFEM) {
+                    if (ehCodigoNcm) {
+                        carga.defineTexto(campo, TiraMascara(valor).trimmed());
+                        continue;
+                    }
+                    if (def.nome.compare(QLatin1String("FL_APLICAR"), Qt::CaseInsensitive) == 0) {
+                        if (valor.trimmed() == QLatin1String("Sim"))
+                            carga.defineTexto(campo, QStringLiteral("Sim"));
+                        continue;
+                    }
+                    if (def.nome.compare(QLatin1String("PC_MVA"), Qt::CaseInsensitive) == 0
+                        && valor.contains(QLatin1Char('/'))) {
+                        remover = true;
+                        continue;
+                    }
+                }
+                if (op.destino == DestinoPipe::TabelaNCM && ehCodigoNcm) {
+                    QString codigo;
+                    if (!codigoNcmOitoDigitos(valor, codigo)) {
+                        r.erro = erroConversao(valor, def, i + 1);
+                        r.linhaErro = i + 1;
+                        break;
+                    }
+                    carga.defineTexto(campo, codigo);
+                    continue;
+                }
+                if (def.tipo == TipoCampo::Texto) {
+                    carga.defineTexto(campo, valor);
+                    continue;
+                }
+                if (!carga.defineTextoConvertido(campo, valor)) {
+                    r.erro = erroConversao(valor, def, i + 1);
+                    r.linhaErro = i + 1;
+                    break;
+                }
+            }
+            if (!r.erro.isEmpty()) {
+                carga.removeLinha();
+                interrompido = true;
+                break;
+            }
+            if (remover)
+                carga.removeLinha();
+            else
+                ++r.linhasImportadas;
+        }
+    }
+
+    if (!interrompido) {
+        if (DataSet.quantidadeTotal() == 0) {
+            if (ui)
+                ui->mensagem(QStringLiteral("Nenhum registro foi importado!"), QString(), TipoMensagem::Aviso);
+            r.ok = false;
+        } else if (op.grava) {
+            r.ok = op.grava(DataSet, &r.erro);
+        } else {
+            r.ok = true;
+        }
+    }
+
+    DataSet.habilitaControles();
+    if (ui) {
+        ui->progresso(0, 0);
+        if (r.ok && ExibirMsgFinal) {
+            ui->status(QStringLiteral("Concluído"));
+            ui->mensagem(QStringLiteral("Concluído!"));
+        } else {
+            ui->status(QString());
+        }
+    }
+    return r;
+}
+
+} // namespace quorvel

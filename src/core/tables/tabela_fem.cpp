@@ -1,0 +1,170 @@
+#include "tables/tabela_fem.h"
+
+#include "app/arquivo_tabela.h"
+#include "app/interacao.h"
+#include "app/modulo_dados.h"
+#include "tables/importacao_pipe.h"
+#include "util/codificacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quorvel {
+
+TParametrosFEM RetornaParametrosFEM(const Tabela &fem, const QString &codigoNcm)
+{
+    TParametrosFEM r;
+    const int iCodigo = fem.indiceCampo(QStringLiteral("CD_NCM"));
+    const int iAplicar = fem.indiceCampo(QStringLiteral("FL_APLICAR"));
+    const int iMargem = fem.indiceCampo(QStringLiteral("PC_MVA"));
+    if (iCodigo < 0 || iAplicar < 0 || iMargem < 0)
+        return r;
+    for (int tamanho : {8, 5, 4, 2}) {
+        const QString prefixo = codigoNcm.left(tamanho).trimmed();
+        const int linha = fem.procura({QStringLiteral("CD_NCM")}, {prefixo}, OpcaoLocalizacao::SemCaixa);
+        if (linha < 0)
+            continue;
+        const Registro registro = fem.registro(linha);
+        if (registro.texto(iAplicar) == QLatin1String("Sim")) {
+            r.existe = true;
+            r.MVA = registro.real(iMargem);
+            return r;
+        }
+    }
+    return r;
+}
+
+ConsultaFemTabela::ConsultaFemTabela(const Tabela &fem)
+{
+    const int iCodigo = fem.indiceCampo(QStringLiteral("CD_NCM"));
+    const int iAplicar = fem.indiceCampo(QStringLiteral("FL_APLICAR"));
+    const int iMargem = fem.indiceCampo(QStringLiteral("PC_MVA"));
+    if (iCodigo < 0 || iAplicar < 0 || iMargem < 0)
+        return;
+    // In view order, as the table's own search goes; the list keeps the
+    // first row of each code.
+    for (int linha = 0; linha < fem.quantidade(); ++linha) {
+        const Registro r = fem.registro(linha);
+        m_lista.adiciona({r.texto(iCodigo), r.texto(iAplicar), r.real(iMargem)});
+    }
+}
+
+QString PastaTabelasAtualizaveis(const Pastas &pastas)
+{
+    return pastas.arquivo(QStringLiteral("Tabelas_Atualizáveis"));
+}
+
+QString ArquivoTabFEMPublicada(const Pastas &pastas)
+{
+    return PastaTabelasAtualizaveis(pastas) + QStringLiteral("/TabFEM.bin");
+}
+
+QString ArquivoTabFEMUsuarios(const Pastas &pastas)
+{
+    return pastas.DirUsuarios() + QStringLiteral("/TabFEM.bin");
+}
+
+namespace {
+
+constexpr qint64 kTamanhoMaximoTexto = qint64(256) << 20;
+
+bool leLinhas(const QString &caminho, QStringList &linhas, QString &erro)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        erro = QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho)
+               + QStringLiteral(": ") + arquivo.errorString();
+        return false;
+    }
+    if (arquivo.size() > kTamanhoMaximoTexto) {
+        erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
+               + QStringLiteral(" é grande demais para ser importado.");
+        return false;
+    }
+    linhas = divideLinhas(decodificaTexto(arquivo.readAll()));
+    return true;
+}
+
+bool garantePasta(const QString &arquivo, QString *erro)
+{
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (QDir().mkpath(pasta))
+        return true;
+    if (erro)
+        *erro = QStringLiteral("Não foi possível criar a pasta ") + QDir::toNativeSeparators(pasta);
+    return false;
+}
+
+} // namespace
+
+ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, Interacao &interacao,
+                                        const QString &arquivo)
+{
+    ResultadoImportacaoFEM r;
+    const QString origem =
+        arquivo.isEmpty() ? interacao.escolheArquivoParaAbrir(QStringLiteral("Tabela FEM"), ArquivoTabFEMPublicada(pastas),
+                                                              QStringLiteral("Todos arquivos (*.*)"))
+                          : arquivo;
+    if (origem.isEmpty()) {
+        interacao.status(QString());
+        return r;
+    }
+    r.escolhido = true;
+
+    QStringList linhas;
+    if (!leLinhas(origem, linhas, r.erro)) {
+        interacao.mensagem(r.erro, QString(), TipoMensagem::Erro);
+        interacao.status(QString());
+        return r;
+    }
+
+    Tabela &fem = dm.cdsTabelaFEM;
+    // The rows in use stay in force when the new text cannot be imported.
+    const QByteArray anterior = SerializaTabela(fem);
+    fem.cancela();
+    fem.esvazia();
+
+    OpcoesImportacaoPipe op;
+    op.destino = DestinoPipe::TabelaFEM;
+    op.interacao = &interacao;
+    op.arquivoStatus = QDir::toNativeSeparators(origem);
+    op.tabelaEstoque = &dm.cdsDadosEstoque;
+    const QString usuarios = ArquivoTabFEMUsuarios(pastas);
+    op.grava = [&](Tabela &t, QString *erro) {
+        if (!garantePasta(usuarios, erro) || !GravaArquivoTabela(t, usuarios, erro))
+            return false;
+        r.arquivosGravados << usuarios;
+        return true;
+    };
+    const ResultadoImportacaoPipe ri = ImportaTextoPipeParaDataSet(linhas, fem, false, op);
+    r.linhas = fem.quantidadeTotal();
+
+    if (ri.ok) {
+        const QString publicada = ArquivoTabFEMPublicada(pastas);
+        if (garantePasta(publicada, &r.erro) && GravaArquivoTabela(fem, publicada, &r.erro)) {
+            r.arquivosGravados << publicada;
+            r.ok = true;
+            interacao.mensagem(QStringLiteral("Concluído!"));
+        } else {
+            interacao.mensagem(r.erro, QString(), TipoMensagem::Erro);
+        }
+    } else {
+        r.conteudoInvalido = ri.linhaErro > 0 || (!ri.cancelado && ri.erro.isEmpty());
+        if (ri.cancelado)
+            r.erro = QStringLiteral("Importação cancelada.");
+        else if (!ri.erro.isEmpty())
+            r.erro = ri.erro;
+        else
+            r.erro = QStringLiteral("Nenhum registro foi importado!");
+        if (!ri.erro.isEmpty())
+            interacao.mensagem(ri.erro, QString(), TipoMensagem::Erro);
+        QString ignorado;
+        DesserializaTabela(fem, anterior, QStringLiteral("cdsTabelaFEM"), &ignorado);
+        r.linhas = fem.quantidadeTotal();
+    }
+    interacao.status(QString());
+    return r;
+}
+
+} // namespace quorvel

@@ -1,0 +1,1052 @@
+#include "view/visualizador_midia.h"
+
+#include "app/catalogo_campos.h"
+#include "app/interacao.h"
+#include "app/modulo_dados.h"
+#include "app/tabela.h"
+#include "media/erro_midia.h"
+#include "util/decimal.h"
+#include "util/formato_numero.h"
+#include "util/fun_string.h"
+#include "view/documento_midia.h"
+
+#include <QBuffer>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+const QString AvisoArquivoMuitoGrande = QStringLiteral(
+    "Arquivo muito grande para visualização neste ambiente. Resposta de movimentação do cursor nesta área de "
+    "dados pode ficar lenta");
+const QString CaminhoAjudaNoSite =
+    QStringLiteral("/empresas/substituicao_tributaria/apuracao_estoque/ajuda_quorvel.pdf");
+const QString EnderecoSiteTavroPadrao = QStringLiteral("https://www.tavro.qx.gov.br");
+
+namespace {
+
+const QString SolucaoSugerida = QStringLiteral(
+    "\n\nSolução sugerida: gerar nova mídia para envio, preferencialmente após atualizar a versão disponível na "
+    "página TAVRO, precedido de conferência dos dados antes de enviar.");
+
+QString mensagemSemRegistros(const QString &arquivo)
+{
+    return QStringLiteral("Erro detectado!\n\nO arquivo xml selecionado (") + arquivo
+           + QStringLiteral(") apresenta erro na sua estrutura por não conter as tags <registro> correspondentes "
+                            "aos dados da apuração!\n\nProvável problema na composição dos parâmetros de geração "
+                            "do arquivo.")
+           + SolucaoSugerida;
+}
+
+QString mensagemFinalidade(const QString &arquivo)
+{
+    return QStringLiteral("Erro detectado!\n\nO arquivo xml selecionado (") + arquivo
+           + QStringLiteral(") apresenta erro na composição da finalidade, provavelmente por erro dos parâmetros "
+                            "esperados para a geração do arquivo.")
+           + SolucaoSugerida;
+}
+
+const QStringList &codigosFinalidade()
+{
+    static const QStringList c{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
+                               QStringLiteral("14"), QStringLiteral("20"), QStringLiteral("30"),
+                               QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("43"),
+                               QStringLiteral("50")};
+    return c;
+}
+
+// "Occurs in" of a one-character code: an empty code occurs nowhere.
+bool ocorreEm(const QString &codigo, const QString &lista)
+{
+    return !codigo.isEmpty() && lista.contains(codigo);
+}
+
+// The display width of a field in characters: the declared width, else the
+// size of a text field, else 10 (numbers, dates).
+int larguraExibicao(const Campo &c)
+{
+    if (c.largura > 0)
+        return c.largura;
+    if (c.tipo == TipoCampo::Texto)
+        return c.tamanhoEfetivo();
+    return 10;
+}
+
+QString brancos(const QString &texto)
+{
+    QString r(texto.size(), QLatin1Char(' '));
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (texto.at(i) == QLatin1Char('|'))
+            r[i] = QLatin1Char('|');
+    return r;
+}
+
+// A label padded at the right with `preenchimento` to exactly `largura`.
+QString rotuloPreenchido(const QString &rotulo, int largura, QChar preenchimento)
+{
+    return QString(rotulo + QString(largura, preenchimento)).left(largura);
+}
+
+// One child element of a document element: its name and text.
+struct Filho
+{
+    QString nome;
+    QString texto;
+};
+
+// Reads the children of the current element (the reader is on its start tag)
+// up to its end tag. Text directly inside the element goes to `textoProprio`.
+void leFilhos(QXmlStreamReader &xml, std::vector<Filho> &filhos, QString &textoProprio)
+{
+    filhos.clear();
+    textoProprio.clear();
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            Filho f;
+            f.nome = xml.name().toString();
+            f.texto = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            filhos.push_back(std::move(f));
+        } else if (t == QXmlStreamReader::Characters) {
+            textoProprio += xml.text();
+        } else if (t == QXmlStreamReader::EndElement) {
+            return;
+        } else if (t == QXmlStreamReader::DTD) {
+            xml.raiseError(QStringLiteral("Declaração DOCTYPE não permitida no documento"));
+            return;
+        }
+    }
+}
+
+// Appends a cell: the value without the blanks and control characters at its
+// ends, cut to `largura` and padded with blanks (at the left when `direita`).
+// The same result as Pad, without intermediate strings.
+void acrescentaCelula(QString &linha, QStringView valor, int largura, bool direita)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = valor.size();
+    while (inicio < fim && valor.at(inicio).unicode() <= ' ')
+        ++inicio;
+    while (fim > inicio && valor.at(fim - 1).unicode() <= ' ')
+        --fim;
+    const QStringView v = valor.mid(inicio, std::min<qsizetype>(fim - inicio, largura));
+    const qsizetype falta = largura - v.size();
+    const qsizetype base = linha.size();
+    linha.resize(base + largura);
+    QChar *d = linha.data() + base;
+    QChar *texto = direita ? d + falta : d;
+    QChar *brancos = direita ? d : d + v.size();
+    std::copy(v.begin(), v.end(), texto);
+    std::fill(brancos, brancos + falta, QLatin1Char(' '));
+}
+
+bool temBytesC1(const QByteArray &b)
+{
+    for (char c : b) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 && u <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Number formats of the text view
+
+FormatoNumeroSimples AnalisaFormatoSimples(const QString &formato)
+{
+    FormatoNumeroSimples f;
+    QStringView v(formato);
+    f.percentual = v.endsWith(QLatin1Char('%'));
+    if (f.percentual)
+        v.chop(1);
+    if (!v.startsWith(QLatin1String("#,##0")))
+        return f;
+    v = v.mid(5);
+    if (v.isEmpty()) {
+        f.simples = true;
+        return f;
+    }
+    if (v.size() < 2 || v.at(0) != QLatin1Char('.'))
+        return f;
+    for (QChar c : v.mid(1))
+        if (c != QLatin1Char('0'))
+            return f;
+    f.casas = int(v.size() - 1);
+    f.simples = true;
+    return f;
+}
+
+QString FormataNumeroSimples(const FormatoNumeroSimples &f, double valor)
+{
+    auto geral = [&f, valor]() -> QString {
+        QString formato = QStringLiteral("#,##0");
+        if (f.casas > 0)
+            formato += QLatin1Char('.') + QString(f.casas, QLatin1Char('0'));
+        if (f.percentual)
+            formato += QLatin1Char('%');
+        return FormatFloat(formato, valor);
+    };
+    if (!f.simples || !std::isfinite(valor) || std::fabs(valor) >= 1e15)
+        return geral();
+    // The shortest decimal text that reads back as the value, rounded half
+    // away from zero at the wanted place (as FormatFloat rounds).
+    char buf[512];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return geral();
+    std::string_view t(buf, size_t(r.ptr - buf));
+    const bool negativo = !t.empty() && t.front() == '-';
+    if (negativo)
+        t.remove_prefix(1);
+    // FormatFloat works on 15 significant digits: longer texts go to it.
+    size_t significativos = 0;
+    bool comecou = false;
+    for (char c : t) {
+        if (c == '.')
+            continue;
+        comecou = comecou || c != '0';
+        if (comecou)
+            ++significativos;
+    }
+    if (significativos > 15)
+        return geral();
+    const size_t ponto = t.find('.');
+    std::string inteiro(t.substr(0, ponto));
+    std::string fracao(ponto == std::string_view::npos ? std::string_view() : t.substr(ponto + 1));
+    bool sobe = fracao.size() > size_t(f.casas) && fracao[size_t(f.casas)] >= '5';
+    fracao.resize(size_t(f.casas), '0');
+    for (size_t i = fracao.size(); sobe && i-- > 0;) {
+        if (fracao[i] == '9') {
+            fracao[i] = '0';
+        } else {
+            ++fracao[i];
+            sobe = false;
+        }
+    }
+    for (size_t i = inteiro.size(); sobe && i-- > 0;) {
+        if (inteiro[i] == '9') {
+            inteiro[i] = '0';
+        } else {
+            ++inteiro[i];
+            sobe = false;
+        }
+    }
+    if (sobe)
+        inteiro.insert(inteiro.begin(), '1');
+    const bool zero = inteiro.find_first_not_of('0') == std::string::npos
+                      && fracao.find_first_not_of('0') == std::string::npos;
+    QString s;
+    s.reserve(int(inteiro.size() + fracao.size()) + 8);
+    if (negativo && !zero)
+        s += QLatin1Char('-');
+    for (size_t i = 0; i < inteiro.size(); ++i) {
+        if (i > 0 && (inteiro.size() - i) % 3 == 0)
+            s += QLatin1Char('.');
+        s += QLatin1Char(inteiro[i]);
+    }
+    if (f.casas > 0) {
+        s += QLatin1Char(',');
+        s += QLatin1String(fracao.data(), qsizetype(fracao.size()));
+    }
+    if (f.percentual)
+        s += QLatin1Char('%');
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue values
+
+CatalogoDocumentoMidia CatalogoDocumentoMidia::deElementos(const QHash<QString, QString> &e)
+{
+    auto v = [&e](const char *caminho, int tamanho = -1) {
+        const QString t = e.value(QString::fromLatin1(caminho));
+        return tamanho >= 0 ? t.left(tamanho) : t;
+    };
+    CatalogoDocumentoMidia c;
+    c.CD_IE = v("dados/empresa/IE", 13);
+    c.CD_CNPJ = v("dados/empresa/CNPJ", 14);
+    c.NM_EMPRESA = v("dados/empresa/NomeEmpresarial", 60);
+    c.DS_VERSAO_DADOS = v("dados/empresa/versaoDados", 10);
+    c.TP_INFORMANTE = v("dados/empresa/responsavel/responsavelTipo", 30);
+    c.NM_INFORMANTE = v("dados/empresa/responsavel/responsavelNome", 60);
+    c.CD_DOCUMENTO = v("dados/empresa/responsavel/responsavelDocumento", 14);
+    c.DS_EMAIL = v("dados/empresa/responsavel/responsavelEmail", 50);
+    c.DS_TELEFONE = v("dados/empresa/responsavel/responsavelTelefone", 15);
+    c.DS_REGIME = v("dados/empresa/regimeApuracao");
+    c.FL_REGIME = c.DS_REGIME.left(1);
+    c.DS_FINALIDADE = v("dados/empresa/finalidade", 35);
+    c.FL_FINALIDADE = c.DS_FINALIDADE.left(1);
+    c.DS_MODALIDADE = v("dados/empresa/modalidade", 35);
+    c.FL_MODALIDADE = c.DS_MODALIDADE.left(1);
+    c.DS_SUBMODALIDADE = v("dados/empresa/motivoModalidade", 35);
+    c.FL_SUBMODALIDADE = c.DS_SUBMODALIDADE.left(1);
+    if (c.FL_SUBMODALIDADE == QLatin1String("N"))
+        c.FL_SUBMODALIDADE = QStringLiteral("0");
+    c.DS_DATABASE = v("cabecalho/periodo_referencia/data_inicial", 10);
+    c.DT_PROTOCOLO = v("cabecalho/protocolo/data", 10);
+    c.HR_PROTOCOLO = v("cabecalho/protocolo/hora", 10);
+    c.NR_PROTOCOLO = v("cabecalho/protocolo/numero", 20);
+    c.NM_ARQUIVO = v("dados/parametrosEstoque/nomeArquivo", 60);
+    c.DT_GERACAO_XML = v("dados/parametrosEstoque/dataGeracaoXml", 20);
+    if (ocorreEm(c.FL_FINALIDADE, QStringLiteral("123"))) {
+        c.DS_DATABASE = v("dados/parametrosEstoque/baseLegal/dataBase", 10);
+        if (c.DS_DATABASE.isEmpty())
+            c.DS_DATABASE = v("dados/parametrosEstoque/dataBase", 10);
+    } else if (ocorreEm(c.FL_FINALIDADE, QStringLiteral("4,5"))) {
+        c.DS_MES_APURACAO = v("dados/parametrosEstoque/baseLegal/mesApuracao", 6);
+        if (c.DS_MES_APURACAO.isEmpty())
+            c.DS_MES_APURACAO = v("dados/parametrosEstoque/mesApuracao", 6);
+        c.DS_MES_RELV = v("dados/parametrosEstoque/baseLegal/mesLancamentoRelv", 6);
+        if (c.DS_MES_RELV.isEmpty())
+            c.DS_MES_RELV = v("dados/parametrosEstoque/mesLancamentoRelv", 6);
+    }
+    c.DS_INSTRUCAO = v("dados/empresa/transmissoes/instrucao");
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// Viewer
+
+VisualizadorMidia::VisualizadorMidia(ModuloDados &dados, DocumentoParametros &parametros,
+                                     Interacao &interacao, OpcoesVisualizador opcoes)
+    : m_dados(dados), m_docParametros(parametros), m_interacao(interacao), m_opcoes(std::move(opcoes))
+{
+}
+
+void VisualizadorMidia::DefineDocumento(const QByteArray &documento)
+{
+    m_documento = documento;
+    m_elementos.clear();
+    m_filhosDados = 0;
+    m_carregado = false;
+    m_linhasTexto.clear();
+    m_titulos.clear();
+}
+
+QString VisualizadorMidia::textoDocumento() const
+{
+    return TextoDoDocumento(m_documento);
+}
+
+bool VisualizadorMidia::arquivoGrande() const
+{
+    return m_tabela && m_tabela->quantidade() > LimiteArquivoGrande;
+}
+
+bool VisualizadorMidia::abasDeDadosVisiveis() const
+{
+    return m_dados.cdsDadosEstoque.quantidade() > 0;
+}
+
+VisualizadorMidia::Resultado VisualizadorMidia::CarregaArquivo(const QString &caminho)
+{
+    QByteArray bytes;
+    try {
+        bytes = LeDocumentoDaMidia(caminho, m_opcoes.limiteDescompressao);
+    } catch (const ErroMidia &e) {
+        m_interacao.mensagem(e.mensagem(), QString(), TipoMensagem::Erro);
+        return Resultado::Falha;
+    }
+    DefineDocumento(bytes);
+    return CarregaAoAtivar();
+}
+
+VisualizadorMidia::Resultado VisualizadorMidia::CarregaAoAtivar()
+{
+    m_interacao.status(QStringLiteral("Carregando dados XML. Aguarde..."));
+    m_interacao.status(QStringLiteral("Gerando dados em formato planilha"));
+    const Resultado r = CarregaMidiaGeradaParaDataSet(m_dados.cdsDadosEstoque);
+    m_carregado = true;
+    m_interacao.status(QStringLiteral("Cargas de dados para visualização em texto e planilha concluída"));
+    return r;
+}
+
+void VisualizadorMidia::Fecha()
+{
+    m_carregado = false;
+    m_documento.clear();
+    m_elementos.clear();
+    m_linhasTexto.clear();
+    m_titulos.clear();
+    m_dados.cdsDadosEstoque.defineTag(0);
+}
+
+void VisualizadorMidia::visibilidadeViaNodo(Tabela &alvo, const QStringList &nomesFilhos)
+{
+    alvo.desabilitaControles();
+    for (int i = 0; i < alvo.quantidadeCampos(); ++i) {
+        const QString &nome = alvo.campo(i).nome;
+        const bool visivel = i < 6 || nomesFilhos.contains(nome, Qt::CaseInsensitive);
+        if (alvo.campo(i).visivel != visivel)
+            alvo.defineVisivel(nome, visivel);
+    }
+    alvo.habilitaControles();
+}
+
+void VisualizadorMidia::aplicaFinalidade(Tabela &alvo, const QString &finaModa)
+{
+    // Titles and hints of the purpose, as the field-visibility routine leaves
+    // them: a field without a common catalogue title takes the title of the
+    // purpose, and each visible field's hint goes into the hints table.
+    if (!codigosFinalidade().contains(finaModa))
+        return;
+    Tabela &hints = m_dados.cdsHints;
+    for (const EntradaCatalogo &e : EntradasCatalogoCampos()) {
+        const int i = alvo.indiceCampo(e.campo);
+        if (i < 0 || !e.visivelEm(finaModa))
+            continue;
+        if (e.titulo.isEmpty()) {
+            const QString t = e.tituloPara(finaModa);
+            if (!t.isEmpty())
+                alvo.defineRotulo(e.campo, t);
+        }
+        const QString hint = e.hintPara(finaModa);
+        if (hint.isEmpty()
+            || hints.procura({QStringLiteral("NM_CAMPO"), QStringLiteral("CD_FINAMODA")},
+                             QVariantList{QVariant(e.campo), QVariant(finaModa)})
+                   >= 0)
+            continue;
+        hints.acrescenta();
+        hints.defineTexto(QStringLiteral("NM_CAMPO"), e.campo);
+        hints.defineTexto(QStringLiteral("CD_FINAMODA"), finaModa);
+        hints.defineTexto(QStringLiteral("DS_HINT"), hint);
+        if (!hints.posta())
+            hints.cancela();
+    }
+}
+
+namespace {
+
+int camposVisiveisDoCatalogo(Tabela &alvo, const QString &finaModa)
+{
+    if (!codigosFinalidade().contains(finaModa))
+        return -1;
+    int n = 0;
+    for (const EntradaCatalogo &e : EntradasCatalogoCampos())
+        if (e.visivelEm(finaModa) && alvo.temCampo(e.campo))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Tabela &alvo)
+{
+    Interacao &io = m_interacao;
+    io.status(QStringLiteral("Preparando tarefa..."));
+    m_tabela = &alvo;
+    m_elementos.clear();
+    m_filhosDados = 0;
+    m_linhasTexto.clear();
+    m_titulos.clear();
+
+    Tabela &totais = m_dados.cdsTotais;
+    const int nrRegistro = alvo.indiceCampo(QStringLiteral("NR_REGISTRO"));
+    alvo.desabilitaControles();
+    if (nrRegistro >= 0)
+        alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), false);
+    alvo.cancela();
+    alvo.esvazia();
+    totais.cancela();
+    totais.esvazia();
+
+    // Field lookup by upper-cased name; type and visibility by index.
+    const int nCampos = alvo.quantidadeCampos();
+    QHash<QString, int> indicePorNome;
+    for (int i = 0; i < nCampos; ++i) {
+        // Items name their elements in lower case; other spellings are folded.
+        indicePorNome.insert(alvo.campo(i).nome.toUpper(), i);
+        indicePorNome.insert(alvo.campo(i).nome.toLower(), i);
+    }
+    std::vector<bool> visivel(size_t(nCampos), false);
+    std::vector<Decimal> somas(static_cast<size_t>(nCampos));
+    std::vector<bool> somado(size_t(nCampos), false);
+
+    QXmlStreamReader xml;
+    // The reader decodes ISO-8859-1 itself; bytes 0x80-0x9F of a document
+    // written in the Windows code page need the Windows-1252 reading. Bytes
+    // are read through a buffer device, in blocks, so the reader keeps no
+    // second copy of the whole document.
+    QBuffer dispositivo;
+    const bool latina = CodificacaoLatina(CodificacaoDeclarada(m_documento));
+    if (latina && temBytesC1(m_documento)) {
+        xml.addData(TextoDoDocumento(m_documento));
+    } else {
+        dispositivo.setData(m_documento);
+        dispositivo.open(QIODevice::ReadOnly);
+        xml.setDevice(&dispositivo);
+    }
+
+    struct Nivel
+    {
+        QString nome;
+        QString texto;
+        bool temFilhos = false;
+    };
+    QVector<Nivel> pilha;
+    bool dadosVisto = false;
+    bool emDados = false;
+    QString segundoFilho;
+    QStringList nomesPrimeiroItem;
+    bool finalidadeAplicada = false;
+    bool preparado = false;
+    int resultadoFinalidade = 0;
+    int sequencial = 0;
+    bool cancelado = false;
+    std::vector<Filho> filhos;
+    QString textoProprio;
+    qint64 maximoProgresso = 0;
+
+    auto caminhoAtual = [&pilha](const QString &nome) -> QString {
+        QString c;
+        for (int i = 1; i < pilha.size(); ++i)
+            c += pilha.at(i).nome + QLatin1Char('/');
+        return c + nome;
+    };
+
+    // Before the first item: the catalogue values, the registration
+    // parameters and the visible fields of the first item element.
+    auto prepara = [&]() {
+        preparado = true;
+        m_catalogo = CatalogoDocumentoMidia::deElementos(m_elementos);
+        m_parametros = RetornaParametrosGrafiaCodigo(m_docParametros, m_catalogo.NM_ARQUIVO);
+        visibilidadeViaNodo(alvo, nomesPrimeiroItem);
+        for (int i = 0; i < nCampos; ++i)
+            visivel[size_t(i)] = alvo.campo(i).visivel;
+        io.status(QStringLiteral("Carregando dados da mídia selecionada..."));
+        const qint64 declarados =
+            m_elementos.value(QStringLiteral("dados/parametrosEstoque/quantidadeRegistros")).toLongLong();
+        maximoProgresso = std::max<qint64>(declarados + 2, 0);
+    };
+    auto aplicaFinalidadeUmaVez = [&]() {
+        if (finalidadeAplicada)
+            return;
+        finalidadeAplicada = true;
+        const QString codigo = m_catalogo.finaModa();
+        resultadoFinalidade = m_opcoes.camposVisiveis ? m_opcoes.camposVisiveis(alvo, codigo)
+                                                      : camposVisiveisDoCatalogo(alvo, codigo);
+        aplicaFinalidade(alvo, codigo);
+        // The columns are those the document carries.
+        visibilidadeViaNodo(alvo, nomesPrimeiroItem);
+    };
+
+    {
+        Tabela::Carga carga(alvo);
+        auto gravaItem = [&]() {
+            carga.novaLinha();
+            qint64 nr = 0;
+            for (const Filho &f : filhos) {
+                auto it = indicePorNome.constFind(f.nome);
+                if (it == indicePorNome.constEnd())
+                    it = indicePorNome.constFind(f.nome.toUpper());
+                if (it == indicePorNome.constEnd() || !visivel[size_t(*it)])
+                    continue;
+                const int i = *it;
+                const Campo &c = alvo.campo(i);
+                if (tipoNumerico(c.tipo)) {
+                    const std::optional<Decimal> d = Decimal::deTexto(QStringView(f.texto), QLatin1Char(','));
+                    const Decimal valor = d ? *d : Decimal();
+                    if (c.tipo == TipoCampo::Inteiro) {
+                        const qint64 inteiro = qRound64(valor.paraDouble());
+                        carga.defineInteiro(i, inteiro);
+                        if (i == nrRegistro)
+                            nr = inteiro;
+                    } else {
+                        carga.defineReal(i, valor.paraDouble());
+                    }
+                    somas[size_t(i)] += valor;
+                    somado[size_t(i)] = true;
+                } else if (c.tipo == TipoCampo::Texto) {
+                    carga.defineTexto(i, f.texto);
+                } else {
+                    carga.defineTextoConvertido(i, f.texto);
+                }
+            }
+            if (nrRegistro >= 0 && nr <= 0)
+                carga.defineInteiro(nrRegistro, ++sequencial);
+        };
+
+        while (!xml.atEnd() && !cancelado) {
+            const QXmlStreamReader::TokenType t = xml.readNext();
+            switch (t) {
+            case QXmlStreamReader::DTD:
+                xml.raiseError(QStringLiteral("Declaração DOCTYPE não permitida no documento"));
+                break;
+            case QXmlStreamReader::StartElement: {
+                const QString nome = xml.name().toString();
+                if (emDados && pilha.size() == 2) {
+                    // A child of dados.
+                    const int indice = m_filhosDados++;
+                    if (indice == 1)
+                        segundoFilho = nome;
+                    if (indice >= 2) {
+                        leFilhos(xml, filhos, textoProprio);
+                        if (xml.hasError())
+                            break;
+                        if (indice == 2) {
+                            for (const Filho &f : filhos)
+                                nomesPrimeiroItem << f.nome;
+                            prepara();
+                        } else if (indice == 3) {
+                            aplicaFinalidadeUmaVez();
+                        }
+                        if (nome == QLatin1String("registro")) {
+                            gravaItem();
+                        } else {
+                            const QString base = caminhoAtual(nome);
+                            if (filhos.empty())
+                                m_elementos.insert(base, textoProprio);
+                            for (const Filho &f : filhos) {
+                                const QString c = base + QLatin1Char('/') + f.nome;
+                                if (!m_elementos.contains(c))
+                                    m_elementos.insert(c, f.texto);
+                            }
+                        }
+                        if (indice % std::max(1, m_opcoes.passoProgresso) == 0) {
+                            io.progresso(indice, std::max<qint64>(maximoProgresso, indice));
+                            if (io.cancelamentoPedido())
+                                cancelado = true;
+                        }
+                        break;
+                    }
+                }
+                if (!pilha.isEmpty())
+                    pilha.last().temFilhos = true;
+                if (pilha.size() == 1 && !dadosVisto && nome == QLatin1String("dados")
+                    && pilha.first().nome == QLatin1String("arquivo")) {
+                    dadosVisto = true;
+                    emDados = true;
+                }
+                pilha.append(Nivel{nome, QString(), false});
+                break;
+            }
+            case QXmlStreamReader::Characters:
+                if (!pilha.isEmpty())
+                    pilha.last().texto += xml.text();
+                break;
+            case QXmlStreamReader::EndElement: {
+                if (pilha.isEmpty())
+                    break;
+                const Nivel n = pilha.takeLast();
+                if (emDados && pilha.size() == 1)
+                    emDados = false;
+                if (!n.temFilhos && !pilha.isEmpty()) {
+                    const QString c = caminhoAtual(n.nome);
+                    if (!m_elementos.contains(c))
+                        m_elementos.insert(c, n.texto);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            if (xml.hasError())
+                break;
+        }
+    }
+
+    if (xml.hasError()) {
+        const QString erro = xml.errorString() + QStringLiteral(" (linha ") + QString::number(xml.lineNumber())
+                             + QStringLiteral(", coluna ") + QString::number(xml.columnNumber())
+                             + QLatin1Char(')');
+        alvo.esvazia();
+        totais.esvazia();
+        m_elementos.clear();
+        m_documento.clear();
+        if (nrRegistro >= 0)
+            alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), true);
+        alvo.habilitaControles();
+        io.progresso(0, 0);
+        io.mensagem(erro, QString(), TipoMensagem::Erro);
+        return Resultado::Falha;
+    }
+
+    if (!preparado)
+        prepara();
+    // A document of at most three children of dados never reaches the
+    // purpose check (its message comes first).
+    m_catalogo = CatalogoDocumentoMidia::deElementos(m_elementos);
+    if (m_filhosDados > 3)
+        aplicaFinalidadeUmaVez();
+
+    // The totals row: the sum of every numeric field of every item.
+    {
+        Tabela::Carga carga(totais, 1);
+        carga.novaLinha();
+        for (int i = 0; i < nCampos; ++i) {
+            if (!somado[size_t(i)])
+                continue;
+            const int j = totais.indiceCampo(alvo.campo(i).nome);
+            if (j < 0)
+                continue;
+            if (totais.campo(j).tipo == TipoCampo::Inteiro)
+                carga.defineInteiro(j, qRound64(somas[size_t(i)].paraDouble()));
+            else
+                carga.defineReal(j, somas[size_t(i)].paraDouble());
+        }
+    }
+    alvo.primeiro();
+
+    const QString nomeArquivo =
+        m_elementos.value(QStringLiteral("dados/") + segundoFilho + QStringLiteral("/nomeArquivo"));
+    if (m_filhosDados <= 3)
+        io.mensagem(mensagemSemRegistros(nomeArquivo), QString(), TipoMensagem::Erro);
+    else if (resultadoFinalidade < 0)
+        io.mensagem(mensagemFinalidade(nomeArquivo), QString(), TipoMensagem::Erro);
+
+    Resultado r = Resultado::Ok;
+    if (cancelado) {
+        io.status(QStringLiteral("Tarefa cancelada pelo usuário!"));
+        r = Resultado::Cancelado;
+    } else {
+        GeraVisaoTextoDadosEstoque();
+        io.status(QStringLiteral("Processos complementares em andamento. Aguarde..."));
+    }
+    if (nrRegistro >= 0)
+        alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), true);
+    alvo.habilitaControles();
+    io.progresso(0, 0);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Text view
+
+void VisualizadorMidia::calculaColunas()
+{
+    m_colunas.clear();
+    m_spanDescritivo = 0;
+    m_larguraLinha = 0;
+    if (!m_tabela)
+        return;
+    const Tabela &t = *m_tabela;
+    for (int i = 0; i < t.quantidadeCampos(); ++i) {
+        const Campo &c = t.campo(i);
+        if (!c.visivel)
+            continue;
+        Coluna col;
+        col.campo = i;
+        col.largura = std::max(larguraExibicao(c), int(c.nome.size())) + 1;
+        col.numerica = tipoNumerico(c.tipo);
+        col.base = i < 6;
+        col.formato = AnalisaFormatoSimples(c.formatoExibicao);
+        m_larguraLinha += col.largura + 1;
+        if (col.base)
+            m_spanDescritivo += col.largura + 1;
+        m_colunas.append(col);
+    }
+}
+
+QString VisualizadorMidia::tituloColuna(int campo) const
+{
+    const Campo &c = m_tabela->campo(campo);
+    return m_opcoes.padraoTitulos == PadraoTitulos::EstruturaTabela ? c.nome : c.rotuloOuNome();
+}
+
+int VisualizadorMidia::RetornaComprimentoColunasTitulos()
+{
+    m_titulos.clear();
+    try {
+        if (!m_tabela)
+            return 0;
+        calculaColunas();
+        QStringList celulas;
+        for (const Coluna &col : m_colunas)
+            celulas << Pad(tituloColuna(col.campo), col.largura, col.numerica ? 1 : 0);
+        const QString T = celulas.join(QLatin1Char('|'));
+        const int L = int(T.size());
+        const int D = m_spanDescritivo;
+        const QString desc = T.left(std::max(D - 1, 0));
+        const QString val = T.mid(D);
+        const QString branco = brancos(desc);
+        const QString hifens(std::max(L - D, 0), QLatin1Char('-'));
+        const QString codigo = m_catalogo.finaModa();
+        if (codigo == QLatin1String("41") || codigo == QLatin1String("42") || codigo == QLatin1String("43")) {
+            m_titulos << branco + QStringLiteral("|           RESTITUIÇÃO POR FATO GERADOR PRESUMIDO E NÃO REALIZADO")
+                      << desc + QLatin1Char('|') + hifens << branco + QLatin1Char('|') + val;
+        } else if (codigo == QLatin1String("50")) {
+            m_titulos << branco + QStringLiteral("|                                       APURAÇÃO DE NÃO DEFINITIVIDADE DA ST")
+                      << branco + QLatin1Char('|') + hifens
+                      << desc + QStringLiteral("|                      COMPLEMENTAÇÃO                        |                   RESTITUIÇÃO")
+                      << branco + QLatin1Char('|') + hifens << branco + QLatin1Char('|') + val;
+        } else {
+            m_titulos << T;
+        }
+        m_complin = L;
+        return L;
+    } catch (...) {
+        m_titulos.clear();
+        return 0;
+    }
+}
+
+QString VisualizadorMidia::linhaValores(const Registro &r) const
+{
+    QString linha;
+    linha.reserve(m_larguraLinha);
+    bool primeira = true;
+    for (const Coluna &col : m_colunas) {
+        if (!primeira)
+            linha += QLatin1Char('|');
+        primeira = false;
+        if (!col.numerica)
+            acrescentaCelula(linha, r.texto(col.campo), col.largura, false);
+        else if (col.formato.simples && !r.nulo(col.campo))
+            acrescentaCelula(linha, FormataNumeroSimples(col.formato, r.real(col.campo)), col.largura, true);
+        else
+            acrescentaCelula(linha, r.textoExibicao(col.campo), col.largura, true);
+    }
+    return linha;
+}
+
+QString VisualizadorMidia::RetornaColunasDeValores()
+{
+    try {
+        if (!m_tabela || m_tabela->linhaAtual() < 0)
+            return QStringLiteral("Erro");
+        if (m_colunas.isEmpty())
+            calculaColunas();
+        return linhaValores(m_tabela->registro(m_tabela->linhaAtual()));
+    } catch (...) {
+        return QStringLiteral("Erro");
+    }
+}
+
+QString VisualizadorMidia::RetornaColunasDeTotais()
+{
+    try {
+        if (!m_tabela)
+            return QStringLiteral("Erro");
+        if (m_colunas.isEmpty())
+            calculaColunas();
+        const Tabela &totais = m_dados.cdsTotais;
+        const Registro soma = totais.quantidade() > 0 ? totais.registro(0) : Registro();
+        const QStringList totalizaveis = CamposTotalizaveis();
+        QStringList celulas;
+        for (const Coluna &col : m_colunas) {
+            if (col.base)
+                continue;
+            const Campo &c = m_tabela->campo(col.campo);
+            const int j = totais.indiceCampo(c.nome);
+            if (col.numerica && j >= 0 && totalizaveis.contains(c.nome, Qt::CaseInsensitive)) {
+                const double valor = soma.valido() ? soma.real(j) : 0.0;
+                celulas << Pad(FormatFloat(c.formatoExibicao, valor), col.largura, 1);
+            } else {
+                celulas << QString(col.largura, QLatin1Char(' '));
+            }
+        }
+        return Pad(QStringLiteral("Totalizações"), std::max(m_spanDescritivo - 1, 0), 0) + QLatin1Char('|')
+               + celulas.join(QLatin1Char('|'));
+    } catch (...) {
+        return QStringLiteral("Erro");
+    }
+}
+
+void VisualizadorMidia::GeraVisaoTextoDadosEstoque()
+{
+    Interacao &io = m_interacao;
+    QStringList &s = m_linhasTexto;
+    const int L = RetornaComprimentoColunasTitulos();
+    io.status(QStringLiteral("Carregando dados para visualização em formato texto..."));
+    s.clear();
+    try {
+        const CatalogoDocumentoMidia &c = m_catalogo;
+        const TParametrosCadastro &p = m_parametros;
+        s << QStringLiteral("VISUALIZAÇÃO SIMPLIFICADA PARA FINS DE CONFERÊNCIA");
+        s << QStringLiteral("Arquivo XML de origem.....: ") + c.NM_ARQUIVO;
+        s << QStringLiteral("Arquivo XML gerado em.....: ") + c.DT_GERACAO_XML;
+        s << QStringLiteral("Empresa...................: ") + c.NM_EMPRESA;
+        s << QStringLiteral("CNPJ......................: ") + c.CD_CNPJ;
+        s << QStringLiteral("IE........................: ") + c.CD_IE;
+        s << QStringLiteral("Regime de apuração........: ") + p.regimeDesc;
+        s << QStringLiteral("Finalidade................: ") + p.finalidadeDesc;
+        if (p.modalidadeCodi != QLatin1String("0"))
+            s << QStringLiteral("Modalidade................: ") + p.modalidadeDesc;
+        if (p.SubModalidadeCodi != QLatin1String("0"))
+            s << QStringLiteral("Motivo....................: ") + p.SubModalidadeDesc;
+        s << QStringLiteral("Dispositivo Legal.........: ") + p.DispositivoLegalDesc;
+        s << QStringLiteral("Responsável-Nome..........: ") + c.NM_INFORMANTE;
+        s << QStringLiteral("Responsável-Documento.....: ") + c.CD_DOCUMENTO;
+        s << QStringLiteral("Responsável-Vínculo.......: ") + c.TP_INFORMANTE;
+        s << QStringLiteral("Responsável-Telefone......: ") + c.DS_TELEFONE;
+        s << QStringLiteral("Responsável-Email.........: ") + c.DS_EMAIL;
+        s << QString(L, QLatin1Char('='));
+
+        if (!c.DS_INSTRUCAO.isEmpty()) {
+            s << QString(L, QLatin1Char('-'));
+            s << QStringLiteral("Arquivo sem informações de apuração. Mais informações no contexto de dados do "
+                                "arquivo xml da aba <Formato Xml>");
+        } else if (m_tabela) {
+            const Tabela &t = *m_tabela;
+            s << m_titulos;
+            s << QString(L, QLatin1Char('='));
+            const int n = t.quantidade();
+            s.reserve(s.size() + n + 32);
+            const int passo = std::max(1, m_opcoes.passoProgresso);
+            for (int i = 0; i < n; ++i) {
+                s << linhaValores(t.registro(i));
+                if ((i + 1) % passo == 0 || i + 1 == n)
+                    io.progresso(i + 1, n);
+            }
+            s << QString(L, QLatin1Char('='));
+            s << RetornaColunasDeTotais();
+            s << QString(L, QLatin1Char('-'));
+
+            const QString nomenclatura = QStringLiteral("Nomenclatura utilizada para a finalidade: ")
+                                         + p.finalidadeDesc + QStringLiteral(" | ") + p.modalidadeDesc;
+            s << nomenclatura << QString(nomenclatura.size(), QLatin1Char('-'));
+
+            const Tabela &hints = m_dados.cdsHints;
+            if (hints.quantidade() > 0) {
+                const QString codigo = c.finaModa();
+                const int iCampo = hints.indiceCampo(QStringLiteral("NM_CAMPO"));
+                const int iCodigo = hints.indiceCampo(QStringLiteral("CD_FINAMODA"));
+                const int iHint = hints.indiceCampo(QStringLiteral("DS_HINT"));
+                QHash<QString, QString> porCampo;
+                for (int h = 0; h < hints.quantidade(); ++h) {
+                    const Registro r = hints.registro(h);
+                    if (r.texto(iCodigo) != codigo)
+                        continue;
+                    const QString chave = r.texto(iCampo).toUpper();
+                    if (!porCampo.contains(chave))
+                        porCampo.insert(chave, r.texto(iHint));
+                }
+                for (const Coluna &col : m_colunas) {
+                    const Campo &f = t.campo(col.campo);
+                    const auto it = porCampo.constFind(f.nome.toUpper());
+                    if (it == porCampo.constEnd())
+                        continue;
+                    const QString rotulo = m_opcoes.padraoTitulos == PadraoTitulos::EstruturaTabela
+                                               ? f.nome + QStringLiteral(" (") + f.rotuloOuNome() + QLatin1Char(')')
+                                               : f.rotuloOuNome() + QStringLiteral(" (") + f.nome + QLatin1Char(')');
+                    s << rotuloPreenchido(rotulo, 50, QLatin1Char('.')) + QStringLiteral(": ") + *it;
+                }
+                const QString fecho =
+                    QStringLiteral("Mais detalhes na opção <Ajuda> da aplicação ou pelo endereço: ")
+                    + m_opcoes.enderecoAjuda;
+                s << QString(fecho.size(), QLatin1Char('-')) << fecho;
+            }
+        }
+    } catch (...) {
+        io.status(QStringLiteral("Ocorreu um erro ao tentar carregar os dados da mídia selecionada!"));
+    }
+    if (m_tabela)
+        m_tabela->primeiro();
+    io.progresso(0, 0);
+    io.status(QStringLiteral("Texto"));
+    io.status(QStringLiteral("Reposicionando cursor..."));
+    io.status(arquivoGrande()
+                  ? QStringLiteral("Concluído. Caso esta tela se mostre aparentemente travada, aguarde alguns "
+                                   "instantes e teste a funcionalidade desejada como próximo passo desta sessão")
+                  : QStringLiteral("Carga de dados para visualização concluída"));
+}
+
+// ---------------------------------------------------------------------------
+// Report input
+
+DadosRelatorioProtocolo VisualizadorMidia::DadosRelatorio() const
+{
+    DadosRelatorioProtocolo d;
+    const CatalogoDocumentoMidia &c = m_catalogo;
+    d.documentoCarregado = !m_documento.trimmed().isEmpty();
+    d.NM_ARQUIVO = c.NM_ARQUIVO;
+    d.NM_EMPRESA = c.NM_EMPRESA;
+    d.CD_IE = c.CD_IE;
+    d.CD_CNPJ = c.CD_CNPJ;
+    d.FL_REGIME = c.FL_REGIME;
+    d.DS_FINALIDADE = c.DS_FINALIDADE;
+    d.DS_DATABASE = c.DS_DATABASE;
+    d.DS_MES_APURACAO = c.DS_MES_APURACAO;
+    d.DS_MES_RELV = c.DS_MES_RELV;
+    d.DT_PROTOCOLO = c.DT_PROTOCOLO;
+    d.HR_PROTOCOLO = c.HR_PROTOCOLO;
+    d.NR_PROTOCOLO = c.NR_PROTOCOLO;
+    d.NM_INFORMANTE = c.NM_INFORMANTE;
+    d.TP_INFORMANTE = c.TP_INFORMANTE;
+    d.CD_DOCUMENTO = c.CD_DOCUMENTO;
+    d.DS_TELEFONE = c.DS_TELEFONE;
+    d.DS_EMAIL = c.DS_EMAIL;
+    d.parametros = m_parametros;
+    d.verificadorIntegridade = elemento(QStringLiteral("cabecalho/verificador_integridade"));
+    d.versaoDados = elemento(QStringLiteral("dados/empresa/versaoDados"));
+    d.nomeArquivoXml = elemento(QStringLiteral("dados/parametrosEstoque/nomeArquivo"));
+    d.dataGeracaoXml = elemento(QStringLiteral("dados/parametrosEstoque/dataGeracaoXml"));
+    d.apuracao = elemento(QStringLiteral("dados/apuracao"));
+    const Tabela &totais = m_dados.cdsTotais;
+    const Registro soma = totais.quantidade() > 0 ? totais.registro(0) : Registro();
+    for (int i = 0; i < totais.quantidadeCampos(); ++i) {
+        const Campo &f = totais.campo(i);
+        d.totais.append(TotalRelatorio{f.nome, f.rotuloOuNome(), soma.valido() ? soma.real(i) : 0.0});
+    }
+    return d;
+}
+
+// ---------------------------------------------------------------------------
+// A row as text
+
+QStringList FormataComoTexto(const Tabela &tabela)
+{
+    QStringList s;
+    s << Pad(QStringLiteral("T Í T U L O"), 35, 0) + QStringLiteral("  C O N T E Ú D O");
+    s << QString(120, QLatin1Char('-'));
+    if (tabela.linhaAtual() < 0)
+        return s;
+    const Registro r = tabela.registro(tabela.linhaAtual());
+    const QDate limite(1900, 1, 1);
+    for (int i = 0; i < tabela.quantidadeCampos(); ++i) {
+        const Campo &c = tabela.campo(i);
+        if (!c.visivel)
+            continue;
+        const QString rotulo = QString(c.rotuloOuNome() + QString(35, QLatin1Char('.'))).left(35);
+        switch (c.tipo) {
+        case TipoCampo::Texto:
+            s << rotulo + QStringLiteral(": ") + r.texto(i);
+            break;
+        case TipoCampo::Inteiro:
+            s << rotulo + QStringLiteral(": ") + FormatFloat(QStringLiteral("#,##0"), double(r.inteiro(i)));
+            break;
+        case TipoCampo::Flutuante: {
+            // As many decimals as the field's display format shows (2 without one).
+            int casas = 2;
+            const QString &f = c.formatoExibicao;
+            const qsizetype ponto = f.indexOf(QLatin1Char('.'));
+            if (ponto >= 0) {
+                casas = 0;
+                for (qsizetype k = ponto + 1; k < f.size() && (f.at(k) == QLatin1Char('0') || f.at(k) == QLatin1Char('#')); ++k)
+                    ++casas;
+            }
+            const QString formato = QStringLiteral("#,##0.") + QString(casas, QLatin1Char('0'));
+            s << rotulo + QStringLiteral(": ") + FormatFloat(casas > 0 ? formato : QStringLiteral("#,##0"), r.real(i));
+            break;
+        }
+        case TipoCampo::Data: {
+            const QDate d = r.data(i);
+            s << (d.isValid() && d > limite ? rotulo + QStringLiteral(": ") + d.toString(QStringLiteral("dd/MM/yyyy"))
+                                            : rotulo);
+            break;
+        }
+        case TipoCampo::DataHora: {
+            const QDateTime d = r.dataHora(i);
+            s << (d.isValid() && d.date() > limite
+                      ? rotulo + QStringLiteral(": ") + d.toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"))
+                      : rotulo);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return s;
+}
+
+} // namespace quorvel

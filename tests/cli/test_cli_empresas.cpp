@@ -1,0 +1,144 @@
+#include "gtest_qt.h"
+#include "pasta_temporaria.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel::teste;
+
+namespace {
+
+struct Execucao
+{
+    int codigo = -1;
+    QString saida;
+    QString erro;
+};
+
+Execucao executa(const QString &pasta, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUORVEL_CLI_PATH), QStringList{"--dir", pasta} + args);
+    Execucao r;
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.codigo = p.exitCode();
+    r.saida = QString::fromUtf8(p.readAllStandardOutput());
+    r.erro = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+struct Dados
+{
+    PastaTemporaria pasta;
+    Dados()
+    {
+        QFile::copy(dadoDeTeste("empresas/Empresas.txt"), pasta.arquivo("Empresas.txt"));
+        QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+};
+
+QString linha(const QString &ie, int id, const QString &ref, const QString &nome, const QString &descricao)
+{
+    return ie + "  " + QString::number(id).rightJustified(7) + "  " + ref.rightJustified(12) + "  "
+           + nome.leftJustified(50) + descricao;
+}
+
+} // namespace
+
+TEST(CliEmpresas, ListaComoNaTela)
+{
+    Dados d;
+    const Execucao r = executa(d.pasta.caminho(), {"empresas"});
+    EXPECT_EQ(r.codigo, 0) << r.erro.toStdString();
+    EXPECT_EQ(r.erro, "");
+    const QStringList esperadas = {
+        "Inscrição           ID    Referência  Nome empresarial                                  "
+        "Regime apuração/Finalidade/Modalidade      ",
+        linha("1234567890179", 3, "01/2024", "COMERCIAL ÁGUA BOA LTDA",
+              "1-Simples Nacional 4 – Restituição ST (Art.23–Anexo XV) 2-Creditamento"),
+        linha("9876543210061", 2, "31/12/2023", "MERCADO SÃO JOSÉ LTDA", "2-Débito e Crédito 1-Pagamento 1-Estoque-ST"),
+        linha("1112223334410", 1, "30/06/2023", "DISTRIBUIDORA CENTRO OESTE",
+              "1-Simples Nacional 2-Restituição Estoque-ST/FEM "),
+    };
+    EXPECT_EQ(r.saida, esperadas.join('\n') + '\n');
+
+    // An empty application folder: the heading only.
+    PastaTemporaria vazia;
+    const Execucao v = executa(vazia.caminho(), {"empresas"});
+    EXPECT_EQ(v.codigo, 0);
+    EXPECT_EQ(v.saida, esperadas.first() + '\n');
+}
+
+TEST(CliEmpresas, RegistroCampoAValor)
+{
+    Dados d;
+    const Execucao r = executa(d.pasta.caminho(), {"empresa", "3"});
+    EXPECT_EQ(r.codigo, 0) << r.erro.toStdString();
+    const QStringList linhas = r.saida.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 32);
+    EXPECT_EQ(linhas.at(0), "ID: 3");
+    EXPECT_EQ(linhas.at(5), "DS_FINALIDADE: 4 – Restituição ST (Art.23–Anexo XV)");
+    EXPECT_EQ(linhas.at(14), "NR_NF_PGTO: ");
+    EXPECT_EQ(linhas.at(17), "NM_EMPRESA: COMERCIAL ÁGUA BOA LTDA");
+    EXPECT_EQ(linhas.at(31), "DS_OBSERVACOES: ");
+
+    // The record whose registration is not listed can still be shown.
+    EXPECT_TRUE(executa(d.pasta.caminho(), {"empresa", "4"}).saida.contains("CD_IE: 123456789012\n"));
+}
+
+TEST(CliEmpresas, ValidarENomeBase)
+{
+    Dados d;
+    struct C
+    {
+        QStringList args;
+        int codigo;
+        QString saida;
+        QString erro;
+    };
+    const C casos[] = {
+        {{"empresa", "validar", "3"}, 0, "", ""},
+        {{"empresa", "validar", "2"}, 0, "", ""},
+        {{"empresa", "validar", "1"},
+         1,
+         "Número de telefone: informe somente caracteres contidos neste conjunto: {  0123456789 (/)+.-,  }\n"
+         "Formato de email inválido (ana.lima)\n",
+         ""},
+        {{"empresa", "nome-base", "3"}, 0, "AE1234567890179_1423_DC048589_2023_MA012024_LD022024\n", ""},
+        {{"empresa", "nome-base", "2"}, 0, "AE9876543210061_211_RS004855.2015_DR20231231_FL0001\n", ""},
+        {{"empresa", "nome-base", "1"}, 0, "AE1112223334410_120_RS004855.2015_DR20230630\n", ""},
+        {{"empresa", "nome-base", "4"}, 1, "", "quorvel-cli: Válidações prévias: \n\nInscrição inválida!\nData de Referência não informada!\n"},
+        {{"empresa", "9"}, 1, "", "quorvel-cli: empresa não encontrada: 9\n"},
+        {{"empresa", "validar", "9"}, 1, "", "quorvel-cli: empresa não encontrada: 9\n"},
+    };
+    for (const C &c : casos) {
+        const Execucao r = executa(d.pasta.caminho(), c.args);
+        const std::string id = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.codigo, c.codigo) << id;
+        EXPECT_EQ(r.saida, c.saida) << id;
+        EXPECT_EQ(r.erro, c.erro) << id;
+    }
+    // Nothing was written to the data folder.
+    EXPECT_FALSE(QFile::exists(d.pasta.arquivo("Empresas.bkp")));
+    EXPECT_FALSE(QFile::exists(d.pasta.arquivo("CONFIG.ini")));
+}
+
+TEST(CliEmpresas, ErrosDeUso)
+{
+    Dados d;
+    const QList<QStringList> casos = {
+        {"empresas", "extra"}, {"empresa"}, {"empresa", "x"}, {"empresa", "0"},
+        {"empresa", "validar"}, {"empresa", "apagar", "3"}, {"empresa", "validar", "3", "4"},
+    };
+    for (const QStringList &args : casos) {
+        const Execucao r = executa(d.pasta.caminho(), args);
+        const std::string id = args.join(' ').toStdString();
+        EXPECT_EQ(r.codigo, 2) << id;
+        EXPECT_EQ(r.saida, "") << id;
+        EXPECT_TRUE(r.erro.startsWith("quorvel-cli: ")) << id;
+    }
+}

@@ -1,0 +1,154 @@
+// quorvel-cli midias / enviar / anular on a data folder with media files,
+// with the transmitter stand-in as the real program.
+
+#include "media/compressao.h"
+
+#include "gtest_qt.h"
+#include "pasta_temporaria.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using quorvel::teste::PastaTemporaria;
+
+namespace {
+
+struct Saida
+{
+    int codigo = -1;
+    QString out;
+    QString err;
+};
+
+Saida cli(const QString &dir, const QStringList &argumentos, const QString &naoTransmitir = QString())
+{
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("MOXTAVRO_DATA"), QStringLiteral("05/03/2024"));
+    ambiente.insert(QStringLiteral("MOXTAVRO_HORA"), QStringLiteral("14:15:16"));
+    ambiente.insert(QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000041"));
+    if (!naoTransmitir.isEmpty())
+        ambiente.insert(QStringLiteral("MOXTAVRO_NAO_TRANSMITIR"), naoTransmitir);
+    p.setProcessEnvironment(ambiente);
+    p.start(QStringLiteral(QUORVEL_CLI_PATH), QStringList{QStringLiteral("--dir"), dir} + argumentos);
+    Saida s;
+    if (!p.waitForFinished(120000)) {
+        ADD_FAILURE() << "quorvel-cli did not finish";
+        return s;
+    }
+    s.codigo = p.exitCode();
+    s.out = QString::fromUtf8(p.readAllStandardOutput());
+    s.err = QString::fromUtf8(p.readAllStandardError());
+    return s;
+}
+
+const QString NomeA = QStringLiteral("AE0012345678901_211_RS012345.2023_DR20231231.zib");
+const QString NomeB = QStringLiteral("AE0098765432109_211_RS012345.2023_DR20231231.zib");
+
+// A data folder with two media files made from the reference document, and
+// the transmitter folder in its settings.
+QString preparaPasta(const PastaTemporaria &pasta)
+{
+    QFile f(quorvel::teste::dadoDeTeste(QStringLiteral("media/AE0012345678901_211_RS012345.2023_DR20231231.xml")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray doc = f.readAll();
+    const QString dir = pasta.caminho() + QStringLiteral("/dados com espaço");
+    pasta.escreve(QStringLiteral("dados com espaço/Arquivos_ZIB/") + NomeA, quorvel::ComprimirDados(doc));
+    QByteArray outro = doc;
+    outro.replace("15/01/2024 10:20:30]]></dataGeracaoXml>", "16/01/2024 08:00:00]]></dataGeracaoXml>");
+    pasta.escreve(QStringLiteral("dados com espaço/Arquivos_ZIB/") + NomeB, quorvel::ComprimirDados(outro));
+    pasta.escreve(QStringLiteral("dados com espaço/CONFIG.ini"),
+                  "[PATH]\r\nPathMOX=" + QStringLiteral(QUORVEL_BINARY_DIR "/tools/moxtavro/").toUtf8() + "\r\n");
+    return dir;
+}
+
+} // namespace
+
+TEST(CliMidias, CatalogoEnvioEAnulacao)
+{
+    PastaTemporaria pasta;
+    const QString dir = preparaPasta(pasta);
+
+    Saida s = cli(dir, {QStringLiteral("midias")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    QStringList linhas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    // Visible fields in table order; the newest generation first.
+    QStringList campos = linhas.at(0).split(QLatin1Char('|'));
+    ASSERT_EQ(campos.size(), 20);
+    EXPECT_EQ(campos.at(0), QString());                             // Enviar
+    EXPECT_EQ(campos.at(2), QStringLiteral("1 - Estoque inicial"));  // Finalidade
+    EXPECT_EQ(campos.at(5), QStringLiteral("Obrigatório"));          // Tipo Envio
+    EXPECT_EQ(campos.at(6), QStringLiteral("Distribuidora São João & Cia Ltda"));
+    EXPECT_EQ(campos.at(7), NomeB);
+    EXPECT_EQ(campos.at(8), QStringLiteral("16/01/2024 08:00:00"));
+    EXPECT_EQ(campos.at(10), QStringLiteral("Não"));
+    EXPECT_EQ(linhas.at(1).split(QLatin1Char('|')).at(7), NomeA);
+
+    // Without --sim the question is answered No and nothing is sent.
+    s = cli(dir, {QStringLiteral("enviar"), NomeA});
+    EXPECT_EQ(s.codigo, 3);
+    EXPECT_TRUE(s.err.contains(QStringLiteral("Confirma transmissão dos arquivos selecionados? [Não]")));
+    EXPECT_TRUE(s.out.isEmpty());
+
+    // A left untransmitted by the transmitter: exit 1, A stays "Não".
+    s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), NomeA, pasta.arquivo(NomeB)},
+            QStringLiteral("AE0012345678901*"));
+    EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
+    EXPECT_EQ(s.out, QString(NomeA + QStringLiteral("|Não|||\n") + NomeB
+                             + QStringLiteral("|Sim|05/03/2024|14:15:16|QX0000000041\n")));
+
+    // The catalogue of a new run reads B's protocol from its media file.
+    s = cli(dir, {QStringLiteral("midias")});
+    linhas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    campos = linhas.at(0).split(QLatin1Char('|'));
+    EXPECT_EQ(campos.at(10), QStringLiteral("Sim"));
+    EXPECT_EQ(campos.at(13), QStringLiteral("QX0000000041"));
+
+    // Cancellation: only transmitted media.
+    s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("anular"), NomeA});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.err.contains(NomeA));
+    s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("anular"), NomeB, QStringLiteral("--justificativa"),
+                  QStringLiteral("Valores & <quantidades> erradas €")});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    const QString zib = s.out.trimmed();
+    EXPECT_TRUE(QFileInfo(zib).fileName().startsWith(QStringLiteral("AE0000000000000_99999_DG")));
+    const QByteArray doc = quorvel::DescomprimirDados(pasta.le(zib));
+    EXPECT_TRUE(doc.contains(QByteArray("<nm_arquivo>" + NomeB.toLatin1() + "</nm_arquivo>")));
+    EXPECT_TRUE(doc.contains("<nm_empresa>Distribuidora S\xE3o Jo\xE3o &amp; Cia Ltda</nm_empresa>"));
+    EXPECT_TRUE(doc.contains("&#8364;"));
+
+    s = cli(dir, {QStringLiteral("midias")});
+    EXPECT_EQ(s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3);
+    EXPECT_TRUE(s.out.contains(QStringLiteral("|Anulação|")));
+}
+
+TEST(CliMidias, ErrosDeUso)
+{
+    PastaTemporaria pasta;
+    const QString dir = preparaPasta(pasta);
+    const struct
+    {
+        QStringList argumentos;
+        int codigo;
+        QString trecho;
+    } casos[] = {
+        {{"midias", "x"}, 2, "uso: quorvel-cli midias"},
+        {{"enviar"}, 2, "uso: quorvel-cli enviar"},
+        {{"anular"}, 2, "uso: quorvel-cli anular"},
+        {{"anular", NomeA, "--justificativa"}, 2, "--justificativa exige um texto"},
+        {{"enviar", "AE0000000000000_falta.zib"}, 3, "mídia não encontrada"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.argumentos.join(' ').toStdString());
+        const Saida s = cli(dir, c.argumentos);
+        EXPECT_EQ(s.codigo, c.codigo);
+        EXPECT_TRUE(s.err.contains(c.trecho)) << s.err.toStdString();
+        EXPECT_TRUE(s.out.isEmpty());
+    }
+}

@@ -1,0 +1,364 @@
+// Sending media through the transmitter stand-in (a real process) and
+// reading the protocol back.
+
+#include "media/envio_midias.h"
+
+#include "app/config_ini.h"
+#include "app/modulo_dados.h"
+#include "app/parametros.h"
+#include "documentos_de_teste.h"
+#include "gtest_qt.h"
+#include "media/digestos.h"
+#include "media/documento_xml.h"
+#include "pasta_temporaria.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::teste;
+
+namespace {
+
+const QString PastaStandIn = QStringLiteral(QUORVEL_BINARY_DIR "/tools/moxtavro/");
+
+// Sets the stand-in's options for one test and clears them afterwards.
+class OpcoesTransmissor
+{
+public:
+    explicit OpcoesTransmissor(const QString &log, const QList<QPair<QByteArray, QByteArray>> &opcoes = {})
+    {
+        define("MOXTAVRO_DATA", "05/03/2024");
+        define("MOXTAVRO_HORA", "14:15:16");
+        define("MOXTAVRO_PROTOCOLO", "QX0000000041");
+        define("MOXTAVRO_LOG", log.toLocal8Bit());
+        for (const auto &[k, v] : opcoes)
+            define(k, v);
+    }
+    ~OpcoesTransmissor()
+    {
+        for (const QByteArray &k : m_chaves)
+            qunsetenv(k.constData());
+    }
+
+private:
+    void define(const QByteArray &k, const QByteArray &v)
+    {
+        qputenv(k.constData(), v);
+        m_chaves << k;
+    }
+    QList<QByteArray> m_chaves;
+};
+
+struct Ambiente
+{
+    PastaTemporaria pasta;
+    Pastas pastas{pasta.caminho() + QStringLiteral("/pasta com espaço/")};
+    ModuloDados dm;
+    Tabela &midias = dm.cdsArquivosTransmissiveis;
+    CatalogoMidias catalogo;
+    InteracaoRoteirizada interacao;
+    DocumentoParametros parametros;
+    OpcoesEnvio opcoes;
+    QString log = pasta.arquivo(QStringLiteral("moxtavro.log"));
+
+    Ambiente()
+    {
+        pastas.CriaDiretorios();
+        opcoes.pathMoxArmazenado = PastaStandIn;
+        opcoes.pastaPadrao = pasta.arquivo(QStringLiteral("sem transmissor/"));
+        opcoes.identidade = {QStringLiteral("EMPRESA"), QStringLiteral("fulano")};
+        interacao.respondeSim(true);
+    }
+    void constroi() { DescompactaArquivosZib(midias, catalogo, pastas, interacao); }
+    void marca(const QString &nome)
+    {
+        MarcaLinhaParaEnvio(midias, midias.procura({QStringLiteral("NM_ARQUIVO")}, {nome}), true, parametros,
+                            interacao);
+    }
+    ResultadoEnvio envia() { return EnviaMidiasSelecionadas(midias, catalogo, pastas, interacao, opcoes); }
+    QString campo(const QString &nome, const char *c)
+    {
+        return midias.registro(midias.procura({QStringLiteral("NM_ARQUIVO")}, {nome})).texto(QLatin1String(c));
+    }
+    QJsonObject registroDoTransmissor() const
+    {
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> linhas = f.readAll().trimmed().split('\n');
+        return QJsonDocument::fromJson(linhas.last()).object();
+    }
+};
+
+QString xmlDe(const QString &nomeZib)
+{
+    return QString(nomeZib).replace(QLatin1String(".zib"), QLatin1String(".xml"));
+}
+
+} // namespace
+
+TEST(EnvioMidias, PastaDoTransmissor)
+{
+    PastaTemporaria pasta;
+    const QString padraoCom = pasta.caminho() + QStringLiteral("/padrao/");
+    pasta.escreve(QStringLiteral("padrao/MoxTavro.exe"), "x");
+    const QString padraoSem = pasta.caminho() + QStringLiteral("/vazio/");
+    const QString outra = pasta.caminho() + QStringLiteral("/outra pasta");
+    const QString sep = QString(QDir::separator());
+    const struct
+    {
+        QString armazenado, padrao, esperado;
+    } casos[] = {
+        {outra + "/", padraoCom, padraoCom},                      // the default folder wins when it holds the program
+        {outra + "/MoxTavro.exe", padraoSem, outra + "/"},        // a stored file path gives its folder
+        {outra + "/versao.1/MoxTavro.exe", padraoSem, outra + "/versao.1/"},
+        {outra, padraoSem, outra + sep},                          // a separator is added
+        {outra + "/", padraoSem, outra + "/"},
+        {"", padraoSem, padraoSem},                               // nothing stored: the default
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.armazenado.toStdString());
+        EXPECT_EQ(RetornaPastaMOX(c.armazenado, c.padrao), c.esperado);
+    }
+}
+
+TEST(EnvioMidias, IdaEVoltaPeloTransmissor)
+{
+    Ambiente a;
+    DocTeste semSelo;
+    semSelo.semVerificador = true;
+    gravaMidia(a.pastas, NomeA, semSelo);
+    gravaMidia(a.pastas, NomeB, DocTeste());
+    const QString naoMarcado = QStringLiteral("AE0033333333333_211_RS012345.2023_DR20231231.zib");
+    gravaMidia(a.pastas, naoMarcado, DocTeste());
+    a.pasta.escreve(QStringLiteral("pasta com espaço/Arquivos_XML/AE0099999999999_211_sobra.xml"), "<sobra/>");
+    a.constroi();
+    a.marca(NomeA);
+    a.marca(NomeB);
+    const OpcoesTransmissor opcoes(a.log);
+    a.interacao.limpa();
+
+    const ResultadoEnvio r = a.envia();
+    EXPECT_TRUE(r.confirmado);
+    EXPECT_TRUE(r.transmissorIniciado);
+    EXPECT_EQ(a.interacao.perguntas(), QStringList{QStringLiteral("Confirma transmissão dos arquivos selecionados?")});
+    EXPECT_EQ(a.interacao.eventos().at(0).titulo, QStringLiteral("Transmissão-TAVRO"));
+    EXPECT_EQ(r.transmitidos, (QStringList{NomeA, NomeB}));
+
+    // One process, each document its own argument (the folder has spaces),
+    // started in the root folder; the old document was removed first.
+    const QJsonObject reg = a.registroDoTransmissor();
+    const QString dirXml = QDir::toNativeSeparators(a.pastas.DirXML() + QLatin1Char('/'));
+    QStringList argumentos;
+    for (const QJsonValue &v : reg.value("argumentos").toArray())
+        argumentos << v.toString();
+    EXPECT_EQ(argumentos, (QStringList{dirXml + xmlDe(NomeA), dirXml + xmlDe(NomeB)}));
+    EXPECT_EQ(QDir(reg.value("pasta").toString()), QDir::root());
+    EXPECT_FALSE(QFile::exists(a.pastas.DirXML() + QStringLiteral("/AE0099999999999_211_sobra.xml")));
+
+    // Rows: transmitted and unmarked; the unmarked one untouched.
+    for (const QString &nome : {NomeA, NomeB}) {
+        SCOPED_TRACE(nome.toStdString());
+        EXPECT_EQ(a.campo(nome, "FL_TRANSMITIDO"), QStringLiteral("Sim"));
+        EXPECT_EQ(a.campo(nome, "FL_ENVIAR"), QStringLiteral("N"));
+        EXPECT_EQ(a.campo(nome, "DT_PROTOCOLO"), QStringLiteral("05/03/2024"));
+        EXPECT_EQ(a.campo(nome, "HR_PROTOCOLO"), QStringLiteral("14:15:16"));
+    }
+    EXPECT_EQ(a.campo(NomeA, "NR_PROTOCOLO"), QStringLiteral("QX0000000041"));
+    EXPECT_EQ(a.campo(NomeB, "NR_PROTOCOLO"), QStringLiteral("QX0000000042"));
+    EXPECT_EQ(a.campo(naoMarcado, "FL_TRANSMITIDO"), QStringLiteral("Não"));
+
+    // The document without a seal got the send-time digest (the MD5 of the
+    // unpacked file), and the media file now carries the protocol.
+    const QByteArray original = documentoDeTeste(semSelo, xmlDe(NomeA));
+    const QByteArray repacotado = DescomprimirDados(a.pasta.le(a.pastas.DirZIB() + QLatin1Char('/') + NomeA));
+    const DocumentoXmlLido lido = LeDocumentoXmlDeDados(repacotado);
+    EXPECT_EQ(lido.texto("cabecalho/verificador_integridade"),
+              QString::fromLatin1(QCryptographicHash::hash(original, QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(lido.texto("cabecalho/protocolo/numero"), QStringLiteral("QX0000000041"));
+
+    // A fresh catalogue (a new start) reads the protocol from the media files.
+    ModuloDados outro;
+    CatalogoMidias cat;
+    DescompactaArquivosZib(outro.cdsArquivosTransmissiveis, cat, a.pastas, a.interacao);
+    ASSERT_TRUE(outro.cdsArquivosTransmissiveis.localiza(QStringLiteral("NM_ARQUIVO"), NomeB));
+    EXPECT_EQ(outro.cdsArquivosTransmissiveis.texto("FL_TRANSMITIDO"), QStringLiteral("Sim"));
+    EXPECT_EQ(outro.cdsArquivosTransmissiveis.texto("NR_PROTOCOLO"), QStringLiteral("QX0000000042"));
+}
+
+TEST(EnvioMidias, DocumentoNaoTransmitidoContinuaNao)
+{
+    Ambiente a;
+    gravaMidia(a.pastas, NomeA, DocTeste());
+    gravaMidia(a.pastas, NomeB, DocTeste());
+    a.constroi();
+    a.marca(NomeA);
+    a.marca(NomeB);
+    const QByteArray antes = a.pasta.le(a.pastas.DirZIB() + QLatin1Char('/') + NomeB);
+    const OpcoesTransmissor opcoes(a.log, {{"MOXTAVRO_NAO_TRANSMITIR", "AE0098765432109*"}});
+
+    const ResultadoEnvio r = a.envia();
+    EXPECT_EQ(r.transmitidos, QStringList{NomeA});
+    EXPECT_EQ(a.campo(NomeA, "FL_TRANSMITIDO"), QStringLiteral("Sim"));
+    EXPECT_EQ(a.campo(NomeB, "FL_TRANSMITIDO"), QStringLiteral("Não"));
+    EXPECT_EQ(a.campo(NomeB, "FL_ENVIAR"), QStringLiteral("S")); // still marked and sendable
+    EXPECT_TRUE(a.pasta.le(a.pastas.DirZIB() + QLatin1Char('/') + NomeB) == antes);
+}
+
+TEST(EnvioMidias, DocumentoMalFormadoPeloTransmissorEncerraALeitura)
+{
+    Ambiente a;
+    gravaMidia(a.pastas, NomeA, DocTeste());
+    gravaMidia(a.pastas, NomeB, DocTeste());
+    a.constroi();
+    a.marca(NomeA);
+    a.marca(NomeB);
+    const QByteArray midiaB = a.pasta.le(a.pastas.DirZIB() + QLatin1Char('/') + NomeB);
+    // A comes first in the listing: the update stops there and B is not reached.
+    const OpcoesTransmissor opcoes(a.log, {{"MOXTAVRO_MALFORMAR", "AE0012345678901*"}});
+
+    const ResultadoEnvio r = a.envia();
+    EXPECT_TRUE(r.transmissorIniciado);
+    EXPECT_TRUE(r.transmitidos.isEmpty());
+    ASSERT_EQ(a.interacao.mensagens().size(), 1);
+    EXPECT_TRUE(a.interacao.mensagens().at(0).contains(QStringLiteral("(linha "))) << a.interacao.mensagens().at(0).toStdString();
+    EXPECT_EQ(a.campo(NomeA, "FL_TRANSMITIDO"), QStringLiteral("Não"));
+    EXPECT_EQ(a.campo(NomeB, "FL_TRANSMITIDO"), QStringLiteral("Não"));
+    EXPECT_TRUE(a.pasta.le(a.pastas.DirZIB() + QLatin1Char('/') + NomeB) == midiaB);
+    EXPECT_TRUE(a.interacao.ultimoStatus().isEmpty());
+}
+
+TEST(EnvioMidias, MidiaQueNaoAbreFicaForaEAsOutrasSeguem)
+{
+    Ambiente a;
+    gravaMidia(a.pastas, NomeA, DocTeste());
+    gravaMidia(a.pastas, NomeB, DocTeste());
+    a.constroi();
+    a.marca(NomeA);
+    a.marca(NomeB);
+    // A's media file is replaced by a malformed document after the catalogue was built.
+    gravaMidia(a.pastas, NomeA, QByteArray("<arquivo><cabecalho></arquivo>"));
+    const OpcoesTransmissor opcoes(a.log);
+
+    const ResultadoEnvio r = a.envia();
+    ASSERT_EQ(a.interacao.mensagens().size(), 1);
+    EXPECT_TRUE(a.interacao.mensagens().at(0).endsWith(QStringLiteral("\nArquivo: ") + NomeA));
+    EXPECT_EQ(r.documentos.size(), 1);
+    EXPECT_EQ(r.transmitidos, QStringList{NomeB});
+    EXPECT_FALSE(QFile::exists(a.pastas.DirXML() + QLatin1Char('/') + xmlDe(NomeA)));
+}
+
+TEST(EnvioMidias, RecusasEPerguntasAntesDeTocarNosArquivos)
+{
+    const QString semPasta = QStringLiteral("/nao/existe/MOXTAVRO/");
+    const struct
+    {
+        const char *nome;
+        QString dominio, usuario;
+        QString path;
+        Botao resposta;
+        QString pergunta, titulo, mensagem;
+        bool pagina;
+    } casos[] = {
+        {"não confirmado", "EMPRESA", "fulano", PastaStandIn, Botao::Nao,
+         "Confirma transmissão dos arquivos selecionados?", "Transmissão-TAVRO", "", false},
+        {"rede fazendária", "VOLDAN", "fulano.tal", PastaStandIn, Botao::Nao,
+         "Esta transmissão está sendo proposta no ambiente da rede fazendária, presumidamente atendendo a um "
+         "propósito de teste de transmissão!\n\n Deseja continuar mesmo assim?",
+         "Transmissor MOXTAVRO", "", false},
+        {"pasta inexistente", "EMPRESA", "fulano", semPasta, Botao::Sim,
+         "Confirma transmissão dos arquivos selecionados?", "Transmissão-TAVRO",
+         "Diretório ( " + QDir::toNativeSeparators(semPasta)
+             + " ) de instalação do MOXTAVRO não foi encontrado!\nConsultar o manual para correção do problema.",
+         false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Ambiente a;
+        gravaMidia(a.pastas, NomeA, DocTeste());
+        a.constroi();
+        a.marca(NomeA);
+        a.pasta.escreve(QStringLiteral("pasta com espaço/Arquivos_XML/AE0099999999999_211_sobra.xml"), "<sobra/>");
+        a.interacao.limpa();
+        a.interacao.respondeSim(false);
+        a.interacao.enfileiraResposta(c.resposta);
+        a.opcoes.identidade = {c.dominio, c.usuario};
+        a.opcoes.pathMoxArmazenado = c.path;
+        const ResultadoEnvio r = a.envia();
+        EXPECT_FALSE(r.transmissorIniciado);
+        ASSERT_GE(a.interacao.eventos().size(), 1);
+        EXPECT_EQ(a.interacao.eventos().at(0).texto, c.pergunta);
+        EXPECT_EQ(a.interacao.eventos().at(0).titulo, c.titulo);
+        EXPECT_EQ(a.interacao.mensagens(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_TRUE(QFile::exists(a.pastas.DirXML() + QStringLiteral("/AE0099999999999_211_sobra.xml")));
+        EXPECT_EQ(a.campo(NomeA, "FL_ENVIAR"), QStringLiteral("S"));
+    }
+
+    // A folder without the program: the download question (Yes by default).
+    Ambiente a;
+    gravaMidia(a.pastas, NomeA, DocTeste());
+    a.constroi();
+    a.marca(NomeA);
+    const QString vazia = a.pasta.caminho() + QStringLiteral("/vazia/");
+    QDir().mkpath(vazia);
+    a.opcoes.pathMoxArmazenado = vazia;
+    int paginas = 0;
+    a.opcoes.acessaPaginaMOXTAVRO = [&paginas] { ++paginas; };
+    a.interacao.limpa();
+    EXPECT_FALSE(a.envia().transmissorIniciado);
+    ASSERT_EQ(a.interacao.perguntas().size(), 2);
+    EXPECT_EQ(a.interacao.perguntas().at(1),
+              QStringLiteral("Transmissor MOXTAVRO não encontrado no local de instalação indicado (")
+                  + QDir::toNativeSeparators(vazia)
+                  + QStringLiteral(")\n\nCaso ainda não o tenha instalado neste equipamento acesse o sítio da TAVRO "
+                                   "para instalação\n\nDeseja para fazer o download do programa instalador?"));
+    EXPECT_EQ(paginas, 1);
+}
+
+TEST(EnvioMidias, LocalDoTransmissor)
+{
+    PastaTemporaria pasta;
+    const Pastas pastas(pasta.caminho() + QLatin1Char('/'));
+    ConfigIni config(pastas);
+    const QString semPrograma = pasta.caminho() + QStringLiteral("/sem programa");
+    QDir().mkpath(semPrograma);
+    const QString comPrograma = pasta.caminho() + QStringLiteral("/com programa");
+    pasta.escreve(QStringLiteral("com programa/MoxTavro.exe"), "x");
+
+    InteracaoRoteirizada interacao;
+    interacao.enfileiraResposta(Botao::Nao); // first confirmation declined
+    QStringList digitados{pasta.caminho() + QStringLiteral("/nao existe"), semPrograma, comPrograma, comPrograma};
+    QStringList valoresMostrados;
+    const EntradaTexto pede = [&](const QString &titulo, const QString &rotulo, const QString &valor)
+        -> std::optional<QString> {
+        EXPECT_EQ(titulo, QStringLiteral("Informe o local de instalação do MOXTAVRO"));
+        EXPECT_EQ(rotulo, QStringLiteral("Local MOXTAVRO"));
+        valoresMostrados << valor;
+        if (digitados.isEmpty())
+            return std::nullopt;
+        return digitados.takeFirst();
+    };
+    EXPECT_TRUE(DefineLocalMOXTAVRO(config, interacao, pede));
+    EXPECT_EQ(interacao.mensagens(),
+              (QStringList{QStringLiteral("Use esta opção para informar o local de instalação do MOXTAVRO, caso o "
+                                          "tenha instalado em local diferente de C:\\TAVRO\\MOXTAVRO\\.\n\nVeja "
+                                          "arquivo de ajuda para mais detalhes"),
+                           QStringLiteral("Diretório não existe!"),
+                           QStringLiteral("Programa Transmissor não encontrado no diretório informado!")}));
+    EXPECT_EQ(interacao.perguntas(), (QStringList(2, QStringLiteral("Confirma diretório de instalação do MOXTAVRO?"))));
+    EXPECT_EQ(config.PathMOX(), comPrograma + QDir::separator());
+    // Every round shows the stored value.
+    EXPECT_EQ(valoresMostrados, QStringList(4, ConfigIni::PathMOXPadrao()));
+
+    // Cancelling stores nothing.
+    InteracaoRoteirizada outra;
+    EXPECT_FALSE(DefineLocalMOXTAVRO(config, outra, [](const QString &, const QString &, const QString &) {
+        return std::optional<QString>();
+    }));
+    EXPECT_EQ(config.PathMOX(), comPrograma + QDir::separator());
+}

@@ -1,0 +1,219 @@
+#include "app/modulo_dados.h"
+#include "app/sessao.h"
+#include "empresas_teste.h"
+#include "gtest_qt.h"
+#include "pasta_temporaria.h"
+#include "registry/arquivo_empresas.h"
+#include "registry/lista_empresas.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::teste;
+
+namespace {
+
+// The expected line, built with Qt's own justification.
+QString linha(const QString &ie, int id, const QString &referencia, const QString &nome, const QString &descricao)
+{
+    return ie.leftJustified(13, ' ', true) + "  " + QString::number(id).rightJustified(7) + "  "
+           + referencia.rightJustified(12) + "  " + nome.leftJustified(50, ' ', true) + descricao;
+}
+
+const QString naoAplicavel = QStringLiteral("0 - Não aplicável");
+
+} // namespace
+
+TEST(ListaEmpresas, Linhas)
+{
+    struct C
+    {
+        const char *nome;
+        Valores mudancas;
+        QString referencia;
+        QString descricao;
+    };
+    const QString nomeLongo = QStringLiteral("EMPRESA COM UM NOME EMPRESARIAL BEM MAIS LONGO QUE CINQUENTA LETRAS SA");
+    const C casos[] = {
+        {"finalidade 1 com data", {}, "31/12/2023", "1-Simples Nacional 1-Pagamento 1-Estoque-ST"},
+        {"finalidade 2 sem data",
+         {{"FL_FINALIDADE", "2"}, {"DS_FINALIDADE", "2 - Restituição Estoque-ST/FEM"}, {"FL_MODALIDADE", "0"},
+          {"DS_MODALIDADE", naoAplicavel}, {"DS_DATABASE", "  "}},
+         "", "1-Simples Nacional 2-Restituição Estoque-ST/FEM "},
+        {"finalidade 3",
+         {{"FL_FINALIDADE", "3"}, {"DS_FINALIDADE", "3 - Crédito Presumido - Estorno"}, {"FL_MODALIDADE", "0"},
+          {"DS_MODALIDADE", "0 - NÃO APLICÁVEL"}, {"DS_DATABASE", "30/06/2022"}},
+         "30/06/2022", "1-Simples Nacional 3-Crédito Presumido-Estorno "},
+        {"código 41: mês de apuração",
+         {{"DS_REGIME", "2 - Débito e Crédito"}, {"FL_FINALIDADE", "4"},
+          {"DS_FINALIDADE", "4 – Restituição ST (Art.23–Anexo XV)"}, {"FL_MODALIDADE", "1"},
+          {"DS_MODALIDADE", "1 - Abatimento"}, {"DS_MES_APURACAO", "032024"}},
+         "03/2024", "2-Débito e Crédito 4 – Restituição ST (Art.23–Anexo XV) 1-Abatimento"},
+        {"código 43: sem referência",
+         {{"FL_FINALIDADE", "4"}, {"DS_FINALIDADE", "4 – Restituição ST (Art.23–Anexo XV)"},
+          {"FL_MODALIDADE", "3"}, {"DS_MODALIDADE", "3 - Ressarcimento"}, {"DS_MES_APURACAO", "032024"}},
+         "", "1-Simples Nacional 4 – Restituição ST (Art.23–Anexo XV) 3-Ressarcimento"},
+        {"código 50",
+         {{"FL_FINALIDADE", "5"}, {"DS_FINALIDADE", "5 - Complementação"}, {"FL_MODALIDADE", "0"},
+          {"DS_MODALIDADE", naoAplicavel}, {"DS_MES_APURACAO", "112023"}},
+         "11/2023", "1-Simples Nacional 5-Complementação "},
+        {"finalidade vazia", {{"FL_FINALIDADE", ""}}, "", "1-Simples Nacional 1-Pagamento 1-Estoque-ST"},
+        {"nome longo", {{"NM_EMPRESA", nomeLongo}}, "31/12/2023", "1-Simples Nacional 1-Pagamento 1-Estoque-ST"},
+    };
+    for (const C &c : casos) {
+        ModuloDados dm;
+        const Valores v = com(empresaValida(1234), c.mudancas);
+        acrescentaEmpresa(dm.cdsEmpresas, v);
+        QString nome;
+        for (const auto &p : v)
+            if (p.first == "NM_EMPRESA")
+                nome = p.second;
+        const QString esperada = linha(ieA, 1234, c.referencia, nome, c.descricao);
+        EXPECT_EQ(RetornaItemApuracaoEmpresas(dm.cdsEmpresas), esperada) << c.nome;
+        EXPECT_EQ(LinhasListaEmpresas(dm.cdsEmpresas), QStringList{esperada}) << c.nome;
+        EXPECT_EQ(IdDaLinhaListaEmpresas(esperada), 1234) << c.nome;
+    }
+    EXPECT_EQ(RetornaItemApuracaoEmpresas(ModuloDados().cdsEmpresas), "");
+    EXPECT_EQ(CabecalhoListaEmpresas.size(), 131);
+    EXPECT_TRUE(CabecalhoListaEmpresas.startsWith("Inscrição           ID    Referência  Nome empresarial"));
+}
+
+TEST(ListaEmpresas, SoInscricoesDeTrezeDigitosEFinalidadeZeroGravada)
+{
+    ModuloDados dm;
+    Tabela &t = dm.cdsEmpresas;
+    acrescentaEmpresa(t, com(empresaValida(1), {{"CD_IE", "123456789012"}}));
+    acrescentaEmpresa(t, com(empresaValida(2), {{"CD_IE", ""}}));
+    acrescentaEmpresa(t, com(empresaValida(3), {{"CD_IE", "12345.6789012"}}));
+    acrescentaEmpresa(t, com(empresaValida(4), {{"FL_FINALIDADE", ""}}));
+    t.defineTag(0);
+    const QStringList linhas = LinhasListaEmpresas(t);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(IdDaLinhaListaEmpresas(linhas.first()), 4);
+    // "0" is stored in the record without a purpose; it is not a user change.
+    ASSERT_TRUE(t.localiza("ID", 4));
+    EXPECT_EQ(t.texto("FL_FINALIDADE"), "0");
+    EXPECT_EQ(t.tag(), 0);
+}
+
+TEST(ListaEmpresas, PosicaoSelecionada)
+{
+    struct C { int antes, posListEmp, quantidade, esperada; };
+    const C casos[] = {
+        {-1, 2, 3, 2}, {-1, 3, 3, 0}, {-1, -5, 3, 0}, {-1, 0, 3, 0},
+        {1, 0, 3, 1}, {2, 0, 2, 0}, {-1, 0, 0, -1}, {1, 1, 0, -1},
+    };
+    for (const C &c : casos)
+        EXPECT_EQ(PosicaoSelecionadaListaEmpresas(c.antes, c.posListEmp, c.quantidade), c.esperada)
+            << c.antes << " " << c.posListEmp << " " << c.quantidade;
+}
+
+namespace {
+
+struct Ambiente
+{
+    PastaTemporaria pasta;
+    InteracaoRoteirizada ui;
+    std::unique_ptr<Sessao> s;
+
+    explicit Ambiente(int posListEmp)
+    {
+        QFile::copy(dadoDeTeste("empresas/Empresas.txt"), pasta.arquivo("Empresas.txt"));
+        pasta.escreve("CONFIG.ini", "[Parametros]\r\nPosListEmp=" + QByteArray::number(posListEmp) + "\r\n");
+        s = std::make_unique<Sessao>(Pastas(pasta.caminho()), ui);
+        RecuperaBackupEmpresa(*s);
+    }
+};
+
+} // namespace
+
+TEST(ListaEmpresas, GeraListaSelecionaPosListEmp)
+{
+    struct C { int posListEmp; int linha; int id; };
+    const C casos[] = {{2, 2, 1}, {3, 0, 3}, {1, 1, 2}};
+    for (const C &c : casos) {
+        Ambiente a(c.posListEmp);
+        Sessao &s = *a.s;
+        GeraListaEmpresas(s);
+        ASSERT_EQ(s.ListBoxEmpresas.linhas.size(), 3) << c.posListEmp;
+        EXPECT_EQ(s.ListBoxEmpresas.selecionada, c.linha) << c.posListEmp;
+        EXPECT_EQ(s.dm.cdsEmpresas.inteiro("ID"), c.id) << c.posListEmp;
+        EXPECT_EQ(s.config.PosListEmp(), c.linha) << c.posListEmp;
+        EXPECT_TRUE(s.ConsiderarProcedimento);
+        EXPECT_EQ(a.ui.statusMostrados(), QStringList({"Gerando lista de empresas...", ""}));
+    }
+
+    // A selected line keeps its position when the list is rebuilt.
+    Ambiente a(0);
+    GeraListaEmpresas(*a.s);
+    a.s->ListBoxEmpresas.selecionada = 1;
+    GeraListaEmpresas(*a.s);
+    EXPECT_EQ(a.s->ListBoxEmpresas.selecionada, 1);
+    EXPECT_EQ(a.s->dm.cdsEmpresas.inteiro("ID"), 2);
+}
+
+TEST(ListaEmpresas, CliqueLocalizaRegistroEGuardaPosicao)
+{
+    Ambiente a(0);
+    Sessao &s = *a.s;
+    QList<bool> catalogo;
+    s.ganchos.atualizaCatalogoMidias = [&](bool localizada) { catalogo << localizada; };
+    GeraListaEmpresas(s);
+    s.ErroDadosEmpresa = true;
+    s.defineConsiderarProcedimento(false);
+
+    struct C
+    {
+        int linha, id;
+        QString empresaSelecionada;
+        QString perfil;
+        int origem, finalidade, modalidade, motivo;
+    };
+    const C casos[] = {
+        {1, 2, "ID 2 - 9876543210061 - 2110 - MERCADO SÃO JOSÉ LTDA",
+         "Forma apuração: 2 - Débito e Crédito     Finalidade: 1 - Pagamento     Modalidade: 1 - Estoque-ST     ", 1,
+         0, 0, -1},
+        {0, 3, "ID 3 - 1234567890179 - 1423 - COMERCIAL ÁGUA BOA LTDA",
+         "Forma apuração: 1 - Simples Nacional     Finalidade: 4 – Restituição ST (Art.23–Anexo XV)     "
+         "Modalidade: 2 - Creditamento     Motivo:3 - (III-Perecimento, furto, roubo ou qualquer outro tipo de perda)",
+         0, 3, 1, 2},
+        {2, 1, "ID 1 - 1112223334410 - 1200 - DISTRIBUIDORA CENTRO OESTE",
+         "Forma apuração: 1 - Simples Nacional     Finalidade: 2 - Restituição Estoque-ST/FEM     ", 2, 1, -1, -1},
+    };
+    for (const C &c : casos) {
+        s.ListBoxEmpresas.selecionada = c.linha;
+        EXPECT_TRUE(LocalizaRegistroEmpresa(s)) << c.id;
+        EXPECT_EQ(s.dm.cdsEmpresas.inteiro("ID"), c.id);
+        EXPECT_EQ(s.config.PosListEmp(), c.linha);
+        EXPECT_EQ(s.stEmpresaSelecionada, c.empresaSelecionada);
+        EXPECT_EQ(s.PanelPerfilEmpresa, c.perfil);
+        EXPECT_EQ(s.cadastro.origemDados.indice, c.origem) << c.id;
+        EXPECT_EQ(s.cadastro.finalidade.indice, c.finalidade) << c.id;
+        EXPECT_EQ(s.cadastro.modalidade.indice, c.modalidade) << c.id;
+        EXPECT_EQ(s.cadastro.motivo.indice, c.motivo) << c.id;
+        EXPECT_EQ(s.cadastro.abaAtiva, AbaParametros::Finalidade);
+        EXPECT_FALSE(s.ErroDadosEmpresa);
+        EXPECT_TRUE(s.ConsiderarProcedimento);
+    }
+
+    // A line whose record is gone: nothing located, the line is cleared.
+    s.ListBoxEmpresas.linhas[0].replace(13, 9, "       99");
+    s.ListBoxEmpresas.selecionada = 0;
+    catalogo.clear();
+    EXPECT_FALSE(LocalizaRegistroEmpresa(s));
+    EXPECT_EQ(s.stEmpresaSelecionada, "");
+    EXPECT_EQ(s.PanelPerfilEmpresa, "");
+    EXPECT_EQ(catalogo, QList<bool>{false});
+    EXPECT_EQ(s.config.PosListEmp(), 0);
+}
+
+TEST(ListaEmpresas, AtualizarEstaLista)
+{
+    Ambiente a(0);
+    EXPECT_TRUE(AtualizaListaEmpresas(*a.s));
+    EXPECT_EQ(a.ui.mensagens(), QStringList{"Lista de empresas atualizada com sucesso"});
+    EXPECT_EQ(a.s->ListBoxEmpresas.linhas.size(), 3);
+
+}
