@@ -171,3 +171,23 @@ for nome, metodo in (('estoque_guardado.xlsx', zipfile.ZIP_STORED), ('estoque.xl
 
 # ---- .xls: the fixture of the reader tests
 grava('planilha_xls', 'estoque.xls', le('planilhas/estoque.xls'))
+
+# ---- declaration documents (and the catalogue read-back)
+grava('documento_xml', 'declaracao.xml', documento)
+for nome in ('AE0012345678901_1500_RS004855.2015_MA032024.xml', 'AE0012345678901_2413_RS004855.2015_MA022024.xml'):
+    conteudo = le('view/' + nome)
+    if len(conteudo) <= 8192:
+        grava('documento_xml', nome, conteudo)
+grava('documento_xml', 'com_dtd.xml', b'<?xml version="1.0"?><!DOCTYPE d [<!ENTITY e "x">]><d>&e;</d>')
+
+# ---- the authority's NCM list in XML
+grava('lista_ncm_xml', 'lista.xml',
+      '<?xml version="1.0" encoding="ISO-8859-1"?>\n<ncms>\n'
+      '<ncm><codigo> 01012100 </codigo><descricao>Reprodutores de raça pura</descricao></ncm>\n'
+      '<ncm><codigo>22030000</codigo><descricao><![CDATA[Cervejas & malte]]> &amp; &#233;</descricao></ncm>\n'
+      '<ncm><descricao>sem código</descricao></ncm></ncms>\n'.encode('latin-1'))
+
+# ---- NCM table from pipe-separated text
+grava('tabela_ncm_texto', 'tabela.txt',
+      'CD_NCM|DS_NCM|CD_CEST|FL_FEM|\r\n0101.21.00|- Reprodutores de raça pura|0100100|S|\r\n'
+      '22030000|Cervejas|||\r\n123|x\r\n'.encode('cp1252'))
