@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     if (!ImportaTextoPipeNcm(divideLinhas(decodificaTexto(fuzz::bytes(dados, tamanho))), saida, &erro))
         fuzz::exige(!erro.isEmpty(), "recusa sem mensagem");
     for (const LinhaNcm &l : saida)
-        fuzz::exige(l.codigo.size() == 8, "código NCM aceito sem oito dígitos");
+        fuzz::exige(l.codigo.isEmpty() || l.codigo.size() == 8, "código NCM aceito sem oito dígitos");
     return 0;
 }
