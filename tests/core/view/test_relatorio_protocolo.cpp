@@ -287,7 +287,8 @@ TEST(RelatorioProtocolo, ValoresEmReais)
     // A total longer than 18 characters keeps only its last 18.
     DadosRelatorioProtocolo d = dadosTransmitidos();
     d.totais = {{QStringLiteral("VR_ICMS_ST"), QString(80, QLatin1Char('x')), 123456789012345.0}};
-    const TextoPosicionado *linha = MontaRelatorioProtocolo(d).procura(QStringLiteral("xxx"));
+    const auto pagina = MontaRelatorioProtocolo(d);
+    const TextoPosicionado *linha = pagina.procura(QStringLiteral("xxx"));
     ASSERT_TRUE(linha);
     EXPECT_EQ(linha->texto, QString(QString(70, QLatin1Char('x')) + QStringLiteral(": 456.789.012.345,00")));
 }
