@@ -29,6 +29,11 @@ void CaixaCampo::carrega()
 {
     if (m_digitando || !m_tabela || m_indice < 0)
         return;
+    // While the record is edited, a box keeps the text the user typed as
+    // long as the buffer still holds what that text gave.
+    if (m_tabela->emEdicao() && m_temDigitado && m_tabela->valor(m_indice) == m_valorDigitado)
+        return;
+    m_temDigitado = false;
     m_pendente = false;
     const bool registro = m_tabela->emEdicao() || !m_tabela->vazia();
     setText(registro ? m_tabela->textoEdicao(m_indice) : QString());
@@ -46,6 +51,8 @@ void CaixaCampo::aoEditar(const QString &texto)
     if (m_tabela->emEdicao()) {
         // With an input mask the text holds no blank characters.
         m_pendente = !m_tabela->defineTexto(m_indice, texto);
+        m_temDigitado = true;
+        m_valorDigitado = m_tabela->valor(m_indice);
     }
     m_digitando = false;
     Q_EMIT editado(this);
@@ -56,6 +63,7 @@ bool CaixaCampo::gravaPendente()
     if (!m_pendente || !m_tabela || !m_tabela->emEdicao())
         return true;
     m_pendente = !m_tabela->defineTexto(m_indice, text());
+    m_valorDigitado = m_tabela->valor(m_indice);
     return !m_pendente;
 }
 

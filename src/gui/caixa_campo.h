@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QVariant>
 #include "app/tabela.h"
 
 #include <QPointer>
@@ -53,6 +54,8 @@ private:
     int m_indice = -1;
     bool m_digitando = false;
     bool m_pendente = false;
+    bool m_temDigitado = false;
+    QVariant m_valorDigitado;
 };
 
 } // namespace quorvel

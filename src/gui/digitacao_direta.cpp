@@ -497,7 +497,7 @@ void DigitacaoDireta::DbTipoValorClick()
     limpaAjuda();
     Tabela &t = m_ctx.estoque();
     const int indicador = indicadorEscolhido();
-    for (const QString campo : {QStringLiteral("PC_MVA"), QStringLiteral("PC_REDUCAO_BC")}) {
+    for (const QString &campo : {QStringLiteral("PC_MVA"), QStringLiteral("PC_REDUCAO_BC")}) {
         CaixaCampo *c = nullptr;
         for (CaixaCampo *v : m_caixasValores)
             if (v->campo() == campo)
