@@ -89,13 +89,18 @@ ContextoApuracao::ContextoApuracao(Sessao &sessao)
     // The stock table's rule before post checks the item (mode 1) unless
     // someone else already gave it that check.
     if (!sessao.regras.validaItemEstoque) {
+        m_validacaoPropria = true;
         sessao.regras.validaItemEstoque = [this](Tabela &t) {
             return ValidaItemEstoqueModo1(ambiente(), t, contextoValidacao(), dica);
         };
     }
 }
 
-ContextoApuracao::~ContextoApuracao() = default;
+ContextoApuracao::~ContextoApuracao()
+{
+    if (m_validacaoPropria)
+        m_sessao.regras.validaItemEstoque = nullptr;
+}
 
 Tabela &ContextoApuracao::estoque() const
 {

@@ -77,6 +77,7 @@ private:
     IndiceTabelaNcm m_indiceNcm;
     std::unique_ptr<ConsultaNcmTabela> m_ncm;
     std::unique_ptr<ConsultaFem> m_fem;
+    bool m_validacaoPropria = false;
 };
 
 } // namespace quorvel

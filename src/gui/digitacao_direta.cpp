@@ -98,6 +98,9 @@ DigitacaoDireta::DigitacaoDireta(ContextoApuracao &contexto, QWidget *parent)
 
 DigitacaoDireta::~DigitacaoDireta()
 {
+    // Focus leaving the boxes while the window closes must not reach here.
+    for (CaixaCampo *c : m_caixasFixas + m_caixasValores)
+        c->disconnect(this);
     if (m_ctx.dica == m_dica.get())
         m_ctx.dica = nullptr;
 }

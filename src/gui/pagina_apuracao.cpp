@@ -72,8 +72,11 @@ PaginaApuracao::PaginaApuracao(QWidget *parent)
 
 PaginaApuracao::~PaginaApuracao()
 {
-    if (m_ctx && m_ctx->sessao().regras.aoEfeito)
-        m_ctx->sessao().regras.aoEfeito = nullptr;
+    if (m_ctx)
+        m_ctx->sessao().regras.aoEfeito = m_efeitoAnterior;
+    // The pages go before the context they work on.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    m_ctx.reset();
 }
 
 QWidget *PaginaApuracao::pagina(SubGuia guia) const
@@ -144,7 +147,8 @@ void PaginaApuracao::liga(Sessao &sessao)
 
     // Effects the table rules ask of these pages (record count, "Gravar em
     // arquivo", "Gerar envio"); an effect handler already set keeps running.
-    auto anterior = sessao.regras.aoEfeito;
+    m_efeitoAnterior = sessao.regras.aoEfeito;
+    auto anterior = m_efeitoAnterior;
     sessao.regras.aoEfeito = [this, anterior](const EfeitoTela &e) {
         if (anterior)
             anterior(e);

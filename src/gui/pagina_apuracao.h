@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QTabWidget;
@@ -16,6 +17,7 @@ class PaginaImportacaoTexto;
 class PaginaTabelaFem;
 class PaginaTabelaNcm;
 class TfVisualizaTexto;
+struct EfeitoTela;
 struct Sessao;
 
 // The "Apuração" tab (shown only while a company is selected): the sub-tabs
@@ -94,6 +96,7 @@ private:
     PaginaImportacaoTexto *m_texto = nullptr;
     PaginaGradeEnvio *m_grade = nullptr;
     TfVisualizaTexto *m_textos = nullptr;
+    std::function<void(const EfeitoTela &)> m_efeitoAnterior;
 };
 
 } // namespace quorvel
