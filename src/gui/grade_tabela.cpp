@@ -33,6 +33,11 @@ GradeTabela::GradeTabela(Tabela &tabela, QWidget *parent)
         }
     };
     larguras();
+    // A reset (sort, filter) keeps the selected column.
+    connect(m_modelo, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (currentIndex().isValid())
+            m_colunaAntes = currentIndex().column();
+    });
     connect(m_modelo, &QAbstractItemModel::modelReset, this, [this, larguras] {
         larguras();
         seguirTabela();
@@ -66,7 +71,7 @@ void GradeTabela::seguirTabela()
     if (atual.isValid() && atual.row() == linha)
         return;
     m_sincronizando = true;
-    const int coluna = atual.isValid() ? atual.column() : 0;
+    const int coluna = atual.isValid() ? atual.column() : qMin(m_colunaAntes, m_modelo->columnCount() - 1);
     setCurrentIndex(m_modelo->index(linha, coluna));
     m_sincronizando = false;
 }

@@ -36,6 +36,7 @@ private:
     QPointer<Tabela> m_tabela;
     ModeloTabela *m_modelo;
     bool m_sincronizando = false;
+    int m_colunaAntes = 0;
 };
 
 } // namespace quorvel
