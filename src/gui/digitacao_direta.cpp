@@ -385,8 +385,12 @@ void DigitacaoDireta::aoEntrar(CaixaCampo *caixa)
     p.setColor(QPalette::Text, amb.estado.fonteAjudaVermelha ? QColor(Qt::red) : QColor(Qt::blue));
     m_memo->setPalette(p);
     m_memo->setPlainText(QStringLiteral("\n\n") + ajuda);
-    if (m_caixasValores.contains(caixa))
+    // A value box takes the focus with nothing selected, the caret after
+    // the value.
+    if (m_caixasValores.contains(caixa)) {
         caixa->deselect();
+        caixa->end(false);
+    }
 }
 
 void DigitacaoDireta::aoSair(CaixaCampo *caixa)

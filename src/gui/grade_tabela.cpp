@@ -16,7 +16,6 @@ GradeTabela::GradeTabela(Tabela &tabela, QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setFixedWidth(14);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
     // Columns as wide as the fields' display widths.
