@@ -78,7 +78,7 @@ TfAlertaAnulacaoEnvios::TfAlertaAnulacaoEnvios(Sessao &sessao, QWidget *pai)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
     montaTela();
-    resize(1100, 640);
+    resize(1300, 720);
 }
 
 TfAlertaAnulacaoEnvios::~TfAlertaAnulacaoEnvios() = default;
@@ -104,7 +104,10 @@ void TfAlertaAnulacaoEnvios::montaTela()
     QTextBlockFormat centrado;
     centrado.setAlignment(Qt::AlignCenter);
     cursor.mergeBlockFormat(centrado);
-    m_orientacao->setFixedHeight(QFontMetrics(tahoma).lineSpacing() * 5 + 24);
+    // The five lines are long for 16 points: each wraps once at this
+    // window's width, so the box shows ten lines without scrolling.
+    m_orientacao->setFixedHeight(QFontMetrics(tahoma).lineSpacing() * 10 + 16);
+    m_orientacao->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lo->addWidget(m_orientacao);
 
     m_grade = new GradeTabela(m_interacao, orientacao);

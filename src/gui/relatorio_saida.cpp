@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -190,6 +192,9 @@ void MostraPreVisualizacao(const DescricaoPagina &pagina, Interacao &interacao, 
                 interacao.mensagem(erro, QString(), TipoMensagem::Erro);
         });
     }
+    // Maximized; the screen's size also where no window manager maximizes.
+    if (const QScreen *tela = pai ? pai->screen() : QGuiApplication::primaryScreen())
+        previa.setGeometry(tela->availableGeometry());
     previa.setWindowState(previa.windowState() | Qt::WindowMaximized);
     previa.exec();
 }

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -383,6 +384,8 @@ int TfVisualizaConsulta::abre(const QString &midia, const QString &documento)
 {
     if (!carrega(midia, documento))
         return QDialog::Rejected;
+    if (const QScreen *tela = screen())
+        setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }
