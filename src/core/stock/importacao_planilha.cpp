@@ -480,11 +480,16 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                 for (int c = 0; c < cols.size(); ++c) {
                     const ColunaImportada &col = cols.at(c);
                     const QString &texto = celulas.at(c);
-                    const QString inicio = QStringLiteral("Linha ") + R + QStringLiteral(" Campo ") + col.nome;
+                    const auto inicio = [&]() -> QString {
+                        return QStringLiteral("Linha ") + R + QStringLiteral(" Campo ") + col.nome;
+                    };
+                    const auto invalido = [&]() -> QString {
+                        return inicio() + QStringLiteral(" (") + texto + QStringLiteral(") inválido");
+                    };
                     if (!col.nome.isEmpty() && QStringLiteral("CD_EAN13").contains(col.nome))
                         continue;
                     if (col.nome == QLatin1String("CD_SPED") && texto.trimmed().size() > 60) {
-                        pg.linhasTexto << inicio
+                        pg.linhasTexto << inicio()
                                               + QStringLiteral(" excede o tamanho máximo de 60 caracteres esperados "
                                                                "para o padrão SPED");
                         ++contadas;
@@ -493,32 +498,31 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                     if (col.campo < 0)
                         continue;
                     if (branco(texto)) {
-                        pg.linhasTexto << inicio + QStringLiteral(" não informado(a)");
+                        pg.linhasTexto << inicio() + QStringLiteral(" não informado(a)");
                         ++contadas;
                         continue;
                     }
-                    const QString invalido = inicio + QStringLiteral(" (") + texto + QStringLiteral(") inválido");
-                    const QString filtrado = digitosESeparadores(texto.trimmed());
                     if (col.tipo == TipoCampo::Inteiro) {
+                        const QString filtrado = digitosESeparadores(texto.trimmed());
                         if (filtrado.contains(QLatin1Char('.')) || filtrado.contains(QLatin1Char(','))) {
-                            pg.linhasTexto << invalido
+                            pg.linhasTexto << invalido()
                                                   + QStringLiteral(" (Valor inteiro não requer separador de milhar "
                                                                    "ou decimais) ");
                         } else {
                             bool ok = false;
                             filtrado.toLongLong(&ok);
                             if (!ok)
-                                pg.linhasTexto << invalido;
+                                pg.linhasTexto << invalido();
                         }
                     } else if (col.tipo == TipoCampo::Flutuante) {
+                        QString filtrado = digitosESeparadores(texto.trimmed());
                         if (filtrado.contains(QLatin1Char('.')) && filtrado.contains(QLatin1Char(','))) {
-                            pg.linhasTexto << invalido
+                            pg.linhasTexto << invalido()
                                                   + QStringLiteral(" (Use somente separador de casas decimais) ");
                         } else {
-                            QString virgulas = filtrado;
-                            virgulas.replace(QLatin1Char('.'), QLatin1Char(','));
-                            if (!numeroComVirgula(virgulas))
-                                pg.linhasTexto << invalido;
+                            filtrado.replace(QLatin1Char('.'), QLatin1Char(','));
+                            if (!numeroComVirgula(filtrado))
+                                pg.linhasTexto << invalido();
                         }
                     }
                 }
