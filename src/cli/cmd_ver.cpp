@@ -112,7 +112,7 @@ int ver(Contexto &ctx)
         const QString destino = QFileInfo(saida).absoluteFilePath();
         QString erro;
         switch (ExportaParaExcelFormatado(dados.cdsDadosEstoque, *ctx.interacao,
-                                          EscritorPlanilhaXlsx(destino, &erro))) {
+                                          EscritorArquivoXlsx(destino, &erro))) {
         case ResultadoExportacaoPlanilha::Gravada:
             *ctx.out << QDir::toNativeSeparators(destino) << Qt::endl;
             return SaidaOk;

@@ -78,7 +78,7 @@ ConteudoPlanilha ConteudoDaExportacao(const PlanilhaExportacao &planilha)
     return conteudo;
 }
 
-EscritorPlanilha EscritorPlanilhaXlsx(const QString &caminho, QString *ultimoErro)
+EscritorPlanilha EscritorArquivoXlsx(const QString &caminho, QString *ultimoErro)
 {
     return [caminho, ultimoErro](const PlanilhaExportacao &planilha, QString &erro) {
         const ResultadoGravacaoPlanilha r = GravaPlanilhaXlsx(caminho, ConteudoDaExportacao(planilha), &erro);

@@ -19,6 +19,6 @@ ConteudoPlanilha ConteudoDaExportacao(const PlanilhaExportacao &planilha);
 
 // An EscritorPlanilha that writes `caminho` (atomically). When `ultimoErro`
 // is given, a failure's reason is copied there too.
-EscritorPlanilha EscritorPlanilhaXlsx(const QString &caminho, QString *ultimoErro = nullptr);
+EscritorPlanilha EscritorArquivoXlsx(const QString &caminho, QString *ultimoErro = nullptr);
 
 } // namespace quorvel

@@ -41,7 +41,7 @@ void monta(Tabela &t)
 
 } // namespace
 
-TEST(EscritorPlanilhaXlsx, TiposDasColunasETextosDosValores)
+TEST(EscritorArquivoXlsx, TiposDasColunasETextosDosValores)
 {
     Tabela t;
     monta(t);
@@ -63,14 +63,14 @@ TEST(EscritorPlanilhaXlsx, TiposDasColunasETextosDosValores)
     EXPECT_EQ(c.linhas.at(2), (QStringList{"Açúcar", "7", "0,1", "29/02/2024", "31/12/2023 23:59:59"}));
 }
 
-TEST(EscritorPlanilhaXlsx, ExportacaoGravaOArquivoEFalhaSemPasta)
+TEST(EscritorArquivoXlsx, ExportacaoGravaOArquivoEFalhaSemPasta)
 {
     PastaTemporaria pasta;
     Tabela t;
     monta(t);
     InteracaoRoteirizada ui;
     const QString caminho = pasta.arquivo(QStringLiteral("consulta.xlsx"));
-    EXPECT_EQ(ExportaParaExcelFormatado(t, ui, EscritorPlanilhaXlsx(caminho)), ResultadoExportacaoPlanilha::Gravada);
+    EXPECT_EQ(ExportaParaExcelFormatado(t, ui, EscritorArquivoXlsx(caminho)), ResultadoExportacaoPlanilha::Gravada);
     EXPECT_TRUE(ui.mensagens().isEmpty()) << ui.mensagens().join('\n').toStdString();
 
     LeitorPlanilha leitor;
@@ -87,7 +87,7 @@ TEST(EscritorPlanilhaXlsx, ExportacaoGravaOArquivoEFalhaSemPasta)
     QString erro;
     ui.limpa();
     const QString impossivel = pasta.arquivo(QStringLiteral("nao_existe/consulta.xlsx"));
-    EXPECT_EQ(ExportaParaExcelFormatado(t, ui, EscritorPlanilhaXlsx(impossivel, &erro)),
+    EXPECT_EQ(ExportaParaExcelFormatado(t, ui, EscritorArquivoXlsx(impossivel, &erro)),
               ResultadoExportacaoPlanilha::Falha);
     EXPECT_EQ(ui.mensagens(), QStringList{"Erro detectado durante a conversão da consulta para o MS-Excel"});
     EXPECT_TRUE(erro.contains(QStringLiteral("nao_existe"))) << erro.toStdString();
