@@ -3,7 +3,7 @@
 #include "app/interacao.h"
 #include "app/pastas.h"
 #include "app/tabela.h"
-#include "grade_tabela.h"
+#include "grade_dados.h"
 #include "stock/arquivo_estoque.h"
 #include "stock/planilha_escrita.h"
 #include "view/exportacao_planilha.h"
@@ -42,7 +42,7 @@ QString textoCelula(const QVariant &v)
 
 } // namespace
 
-MenuGrade::MenuGrade(GradeTabela *grade, const Pastas &pastas, Interacao &interacao)
+MenuGrade::MenuGrade(GradeDados *grade, const Pastas &pastas, Interacao &interacao)
     : QMenu(grade)
     , m_grade(grade)
     , m_pastaExportacao(pastas.DirCSV())
@@ -154,7 +154,7 @@ void MenuGrade::exportaExcel()
         m_ui.mensagem(ErroExportacao, QString(), TipoMensagem::Erro);
 }
 
-MenuGrade *AnexaMenuGrade(GradeTabela *grade, const Pastas &pastas, Interacao &interacao)
+MenuGrade *AnexaMenuGrade(GradeDados *grade, const Pastas &pastas, Interacao &interacao)
 {
     auto *menu = new MenuGrade(grade, pastas, interacao);
     grade->setContextMenuPolicy(Qt::CustomContextMenu);

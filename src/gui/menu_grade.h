@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-class GradeTabela;
+class GradeDados;
 class Interacao;
 class Pastas;
 
@@ -20,7 +20,7 @@ class MenuGrade : public QMenu
 {
     Q_OBJECT
 public:
-    MenuGrade(GradeTabela *grade, const Pastas &pastas, Interacao &interacao);
+    MenuGrade(GradeDados *grade, const Pastas &pastas, Interacao &interacao);
 
     QAction *Filtrar1() const { return m_filtrar; }
     QAction *DesfazerFiltro1() const { return m_desfazer; }
@@ -42,7 +42,7 @@ public:
 private:
     void pintaGrade(bool filtrada);
 
-    QPointer<GradeTabela> m_grade;
+    QPointer<GradeDados> m_grade;
     QString m_pastaExportacao;
     Interacao &m_ui;
     QAction *m_filtrar;
@@ -54,6 +54,6 @@ private:
 };
 
 // Attaches a new MenuGrade to `grade` as its context menu.
-MenuGrade *AnexaMenuGrade(GradeTabela *grade, const Pastas &pastas, Interacao &interacao);
+MenuGrade *AnexaMenuGrade(GradeDados *grade, const Pastas &pastas, Interacao &interacao);
 
 } // namespace quorvel

@@ -6,7 +6,7 @@
 #include "caixa_campo.h"
 #include "composicao_apuracao.h"
 #include "digitacao_direta.h"
-#include "grade_tabela.h"
+#include "grade_dados.h"
 #include "menu_grade.h"
 #include "pagina_grade_envio.h"
 #include "pagina_importacao_excel.h"
@@ -128,10 +128,12 @@ void PaginaApuracao::liga(Sessao &sessao)
     connect(m_excel, &PaginaImportacaoExcel::mostrarPagina, this,
             [this] { m_subGuias->setCurrentIndex(ImportacaoExcel); });
     connect(m_texto, &PaginaImportacaoTexto::mostrarGrade, this, mostraGrade);
-    m_excel->marcaTitulosDescritivos = [this] { m_grade->cbExibirTitulos()->setChecked(true); };
-    m_texto->marcaTitulosDescritivos = [this] {
+    // The imports switch the titles to the descriptive ones; the box follows.
+    const auto segueTitulos = [this] {
         m_grade->cbExibirTitulos()->setChecked(m_ctx->ambienteAtual().estado.tituloDescritivo);
     };
+    m_excel->marcaTitulosDescritivos = segueTitulos;
+    m_texto->marcaTitulosDescritivos = segueTitulos;
     connect(m_grade->cbExibirTitulos(), &QCheckBox::toggled, this, &PaginaApuracao::ExibeLabelDadosEstoque);
     connect(m_grade, &PaginaGradeEnvio::abrirCadastroEmpresa, this, &PaginaApuracao::abrirCadastroEmpresa);
 

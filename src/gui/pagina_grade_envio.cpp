@@ -3,7 +3,7 @@
 #include "app/modelo_tabela.h"
 #include "app/sessao.h"
 #include "composicao_apuracao.h"
-#include "grade_tabela.h"
+#include "grade_dados.h"
 #include "media/geracao_envio.h"
 #include "menu_grade.h"
 #include "navegador_tabela.h"
@@ -63,7 +63,7 @@ PaginaGradeEnvio::PaginaGradeEnvio(ContextoApuracao &contexto, TfVisualizaTexto 
     barra->addWidget(m_titulos);
     coluna->addLayout(barra);
 
-    m_grade = new GradeTabela(t, this);
+    m_grade = new GradeDados(t, this);
     m_grade->setObjectName(QStringLiteral("gradeEnvio"));
     m_grade->installEventFilter(this);
     m_menu = AnexaMenuGrade(m_grade, m_ctx.sessao().pastas, m_ctx.ui());

@@ -9,7 +9,7 @@ class QPushButton;
 namespace quorvel {
 
 class ContextoApuracao;
-class GradeTabela;
+class GradeDados;
 class MenuGrade;
 class NavegadorTabela;
 class TfVisualizaTexto;
@@ -24,7 +24,7 @@ class PaginaGradeEnvio : public QWidget
 public:
     PaginaGradeEnvio(ContextoApuracao &contexto, TfVisualizaTexto &textos, QWidget *parent = nullptr);
 
-    GradeTabela *gradeEnvio() const { return m_grade; }
+    GradeDados *gradeEnvio() const { return m_grade; }
     MenuGrade *menuGrade() const { return m_menu; }
     NavegadorTabela *navegador() const { return m_navegador; }
     QLabel *lbTotalRegistros() const { return m_total; }
@@ -57,7 +57,7 @@ private:
     QPushButton *m_gerar;
     QCheckBox *m_semMovimento;
     QCheckBox *m_titulos;
-    GradeTabela *m_grade;
+    GradeDados *m_grade;
     MenuGrade *m_menu;
     bool m_gerando = false;
 };

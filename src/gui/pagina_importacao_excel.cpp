@@ -1,9 +1,9 @@
 #include "pagina_importacao_excel.h"
 
+#include "app/arquivo_tabela.h"
 #include "app/sessao.h"
 #include "composicao_apuracao.h"
-#include "etapas_importacao_planilha.h"
-#include "stock/planilha_leitura.h"
+#include "stock/importacao_planilha.h"
 #include "visualiza_texto.h"
 
 #include <QAbstractTableModel>
@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -28,29 +29,24 @@ class ModeloPreviaPlanilha : public QAbstractTableModel
 public:
     ModeloPreviaPlanilha(const Tabela &estoque, QObject *pai) : QAbstractTableModel(pai), m_estoque(estoque) {}
 
-    void define(const GradePlanilha &grade)
+    void define(const PreviaPlanilha &previa)
     {
         beginResetModel();
-        m_grade = grade;
-        m_importavel.clear();
-        for (int c = 1; c <= m_grade.colunas; ++c) {
-            const int i = m_estoque.indiceCampo(m_grade.texto(1, c).trimmed());
-            m_importavel << (i >= 0 && m_estoque.campo(i).visivel);
-        }
+        m_previa = previa;
+        m_esmaecidas = RetornaColunasEsmaecidas(m_previa, m_estoque);
         endResetModel();
     }
-    void limpa() { define(GradePlanilha()); }
-    const GradePlanilha &grade() const { return m_grade; }
-    bool importavel(int coluna) const { return coluna >= 0 && coluna < m_importavel.size() && m_importavel[coluna]; }
+    void limpa() { define(PreviaPlanilha()); }
+    bool importavel(int coluna) const { return coluna >= 0 && coluna < m_esmaecidas.size() && !m_esmaecidas[coluna]; }
 
-    int rowCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : m_grade.linhas; }
-    int columnCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : m_grade.colunas; }
+    int rowCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : m_previa.linhas(); }
+    int columnCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : m_previa.colunas(); }
     QVariant data(const QModelIndex &i, int papel) const override
     {
         if (!i.isValid())
             return {};
         switch (papel) {
-        case Qt::DisplayRole: return m_grade.texto(i.row() + 1, i.column() + 1);
+        case Qt::DisplayRole: return m_previa.texto(i.row(), i.column());
         case Qt::ForegroundRole: return QColor(importavel(i.column()) ? Qt::black : QColor(0xC0, 0xC0, 0xC0));
         case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignTop);
         default: return {};
@@ -59,8 +55,8 @@ public:
 
 private:
     const Tabela &m_estoque;
-    GradePlanilha m_grade;
-    QVector<bool> m_importavel;
+    PreviaPlanilha m_previa;
+    QVector<bool> m_esmaecidas;
 };
 
 PaginaImportacaoExcel::PaginaImportacaoExcel(ContextoApuracao &contexto, TfVisualizaTexto &textos, QWidget *parent)
@@ -122,6 +118,14 @@ PaginaImportacaoExcel::PaginaImportacaoExcel(ContextoApuracao &contexto, TfVisua
     m_grade->setWordWrap(false);
     coluna->addWidget(m_grade, 1);
 
+    m_importacao = std::make_unique<ImportacaoPlanilha>(m_ctx.ambiente());
+    m_importacao->visualizaTexto = [this](const QString &titulo, const QStringList &linhas) {
+        m_textos.setWindowTitle(titulo);
+        m_textos.defineTexto(linhas);
+        m_textos.exec();
+    };
+    m_gbPlanilhas->setVisible(false);
+    connect(m_planilhas, &QComboBox::activated, this, [this](int indice) { m_importacao->selecionaPlanilha(indice); });
     connect(m_localizar, &QPushButton::clicked, this, &PaginaImportacaoExcel::btSelecionarArquivoXLSClick);
     connect(m_importar, &QPushButton::clicked, this, &PaginaImportacaoExcel::btValidarImportarClick);
     atualizaEstado();
@@ -129,132 +133,102 @@ PaginaImportacaoExcel::PaginaImportacaoExcel(ContextoApuracao &contexto, TfVisua
 
 PaginaImportacaoExcel::~PaginaImportacaoExcel() = default;
 
+// A sheet refused by the cell checks imports nothing, but the import has
+// emptied the table by then; left so, the next save (a typed item, a page
+// change) would replace the stored items with nothing. The items set aside
+// in the import snapshot come back.
+void PaginaImportacaoExcel::devolveItensAnteriores(const ResultadoImportacaoPlanilha &r)
+{
+    Tabela &estoque = m_ctx.estoque();
+    if (r.situacao != ResultadoImportacaoPlanilha::ErrosNasCelulas || r.restaurada || !estoque.vazia())
+        return;
+    const QString tempo = m_ctx.sessao().pastas.arquivo(NomeArquivoTempoEstoques);
+    QString erro;
+    if (QFileInfo::exists(tempo) && LeArquivoTabela(estoque, tempo, &erro))
+        estoque.defineTag(0);
+    else if (!erro.isEmpty())
+        m_ctx.ui().mensagem(erro, TituloImportacaoExcel, TipoMensagem::Erro);
+}
+
+ImportacaoPlanilha &PaginaImportacaoExcel::importacao()
+{
+    return *m_importacao;
+}
+
 void PaginaImportacaoExcel::atualizaEstado()
 {
     m_localizar->setEnabled(!m_ocupado);
     m_importar->setEnabled(!m_ocupado && !m_origem->text().isEmpty());
 }
 
+void PaginaImportacaoExcel::mostraPaginaDados(const ResultadoImportacaoPlanilha &r)
+{
+    Q_UNUSED(r);
+    const PaginaImportacaoPlanilha &p = m_importacao->pagina();
+    m_origem->setText(p.origemArquivo);
+    m_gbPlanilhas->setVisible(p.grupoPlanilhasVisivel);
+    m_gbPlanilhas->setTitle(p.tituloGrupoPlanilhas);
+    {
+        const QSignalBlocker bloqueio(m_planilhas);
+        m_planilhas->clear();
+        m_planilhas->addItems(p.planilhas);
+        m_planilhas->setCurrentIndex(p.planilhaSelecionada);
+    }
+    m_planilhas->setEnabled(p.listaHabilitada);
+    m_aviso->setVisible(p.avisoVisivel);
+    m_previa->define(p.previa);
+    // The widths of the import (8 pixels a character), and wide enough for
+    // the texts in this font, so headers are not cut.
+    const QFontMetrics fm(m_grade->font());
+    const int amostra = qMin(p.previa.linhas(), 200);
+    for (int c = 0; c < p.previa.colunas(); ++c) {
+        int largura = c < p.previa.larguras.size() ? p.previa.larguras.at(c) : LarguraPadraoColunaPrevia;
+        for (int l = 0; l < amostra; ++l)
+            largura = qMax(largura, fm.horizontalAdvance(p.previa.texto(l, c)) + 8);
+        m_grade->setColumnWidth(c, largura);
+    }
+    if (marcaTitulosDescritivos)
+        marcaTitulosDescritivos();
+    if (p.paginaMostrada == PaginaEstoque::GradeEnvio)
+        Q_EMIT mostrarGrade();
+    else if (p.paginaMostrada == PaginaEstoque::Planilha)
+        Q_EMIT mostrarPagina();
+}
+
 void PaginaImportacaoExcel::LimpaStringGrid()
 {
-    Interacao &ui = m_ctx.ui();
-    ui.status(QStringLiteral("Excluindo dados temporários de importações anteriores..."));
-    m_previa->limpa();
-    ui.status(QString());
+    quorvel::LimpaStringGrid(m_importacao->pagina().previa, &m_ctx.ui());
+    m_previa->define(m_importacao->pagina().previa);
 }
 
 void PaginaImportacaoExcel::btSelecionarArquivoXLSClick()
 {
-    Sessao &s = m_ctx.sessao();
-    Interacao &ui = m_ctx.ui();
-    Tabela &estoque = m_ctx.estoque();
-    if (m_ocupado || !s.JanelaPrincipalAtiva)
+    if (m_ocupado || !m_ctx.sessao().JanelaPrincipalAtiva)
         return;
-    m_origem->clear();
-    if (marcaTitulosDescritivos)
-        marcaTitulosDescritivos();
-    const int n = estoque.quantidade();
-    if (n > 0
-        && ui.pergunta(QStringLiteral("Há ") + QString::number(n)
-                           + QStringLiteral(" registros de estoque já incluídos para os parâmetros definidos!\n\nDeseja "
-                                            "continuar com um nova importação, mesmo assim?"),
-                       QStringLiteral("Importação de Excel"), {Botao::Sim, Botao::Nao}, Botao::Nao)
-               != Botao::Sim) {
-        Q_EMIT mostrarGrade();
-        atualizaEstado();
-        return;
-    }
-    ui.status(QStringLiteral("Aguarde..."));
-    LimpaStringGrid();
-    m_textos.limpa();
     m_ocupado = true;
     atualizaEstado();
-    bool importar = false;
-    const QString arquivo = ui.escolheArquivoParaAbrir(QStringLiteral("Localizar Arquivo Excel"),
-                                                       s.config.pastaInicialUsuarios(),
-                                                       QStringLiteral("Todos arquivos (*.*)"));
-    if (!arquivo.isEmpty()) {
-        const QFileInfo info(arquivo);
-        const QString extensao = QLatin1Char('.') + info.suffix().toUpper();
-        if (extensao == QLatin1String(".CSV")) {
-            ui.mensagem(QStringLiteral("Para importar de arquivo CSV/TXT, informe esse parâmetro de origem dos dados a "
-                                       "partir da tela de cadastro da empresa!"));
-        } else if (extensao != QLatin1String(".XLS") && extensao != QLatin1String(".XLSX")) {
-            ui.mensagem(QStringLiteral("Extensão inválida de arquivo para uso desta opção!"));
-        } else {
-            ui.status(QStringLiteral("Identificando planilhas do arquivo Excel: ") + arquivo
-                      + QStringLiteral(". Aguarde..."));
-            s.config.gravaPathUsuarios(info.absolutePath());
-            m_gbPlanilhas->setVisible(true);
-            m_origem->setText(arquivo);
-            m_planilhas->clear();
-            QStringList nomes;
-            for (int tentativa = 0; tentativa < 3; ++tentativa) {
-                QString erro;
-                nomes = RetornaNomesPlanilhas(arquivo, &erro);
-                if (erro.isEmpty())
-                    break;
-                ui.status(MensagemErroAberturaPlanilha);
-            }
-            m_planilhas->addItems(nomes);
-            m_gbPlanilhas->setTitle(QStringLiteral("Planilha do arquivo Excel: quantidade = ")
-                                    + QString::number(nomes.size()));
-            m_planilhas->setEnabled(nomes.size() > 1);
-            m_planilhas->setCurrentIndex(nomes.size() == 1 ? 0 : -1);
-            if (nomes.size() < 2)
-                importar = true;
-            else
-                ui.mensagem(QStringLiteral("Utilize a <caixa de seleção acima> para selecionar a planilha do arquivo "
-                                           "Excel que contém os dados e clique em <Importar>"));
-        }
-    }
+    m_textos.limpa();
+    m_ctx.ambiente(); // the selected company as it is now
+    m_importacao->pagina().paginaMostrada = PaginaEstoque::Nenhuma;
+    const ResultadoImportacaoPlanilha r = m_importacao->LocalizaArquivoExcel();
+    devolveItensAnteriores(r);
     m_ocupado = false;
-    if (importar)
-        btValidarImportarClick();
-    if (!arquivo.isEmpty())
-        Q_EMIT mostrarPagina();
-    ui.status(QString());
-    estoque.primeiro();
+    mostraPaginaDados(r);
     atualizaEstado();
 }
 
 void PaginaImportacaoExcel::btValidarImportarClick()
 {
-    Interacao &ui = m_ctx.ui();
     if (m_ocupado)
         return;
-    if (m_origem->text().isEmpty()) {
-        ui.mensagem(QStringLiteral("Arquivo Excel não selecionado!"));
-        return;
-    }
-    if (m_planilhas->currentIndex() < 0) {
-        ui.mensagem(QStringLiteral("Planilha não selecionada!"));
-        return;
-    }
     m_ocupado = true;
     atualizaEstado();
-    GanchosImportacaoPlanilha g;
-    g.mostraPrevia = [this](const GradePlanilha &grade) {
-        m_previa->define(grade);
-        // 8 pixels per character of the longest text; never narrower.
-        for (int c = 0; c < grade.colunas; ++c) {
-            int maior = 0;
-            for (int l = 1; l <= grade.linhas; ++l)
-                maior = qMax(maior, int(grade.texto(l, c + 1).size()));
-            if (maior * 8 > m_grade->columnWidth(c))
-                m_grade->setColumnWidth(c, maior * 8);
-        }
-    };
-    g.mostraAvisoColunas = [this](bool visivel) { m_aviso->setVisible(visivel); };
-    g.exibeErros = [this](const QString &titulo, const QStringList &linhas) {
-        m_textos.setWindowTitle(titulo);
-        m_textos.defineTexto(linhas);
-        m_textos.exec();
-    };
-    g.mostraGrade = [this] { Q_EMIT mostrarGrade(); };
-    ImportaPlanilhaEstoque(m_ctx.ambiente(), m_ctx.sessao().pastas, m_origem->text(),
-                           m_planilhas->currentIndex() + 1, g);
+    m_ctx.ambiente();
+    m_importacao->pagina().paginaMostrada = PaginaEstoque::Nenhuma;
+    const ResultadoImportacaoPlanilha r = m_importacao->ImportaPlanilhaSelecionada();
+    devolveItensAnteriores(r);
     m_ocupado = false;
+    mostraPaginaDados(r);
     atualizaEstado();
 }
 

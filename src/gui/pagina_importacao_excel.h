@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QGroupBox;
@@ -13,15 +14,17 @@ class QTableView;
 namespace quorvel {
 
 class ContextoApuracao;
+class ImportacaoPlanilha;
 class ModeloPreviaPlanilha;
 class TfVisualizaTexto;
-struct GradePlanilha;
+struct ResultadoImportacaoPlanilha;
 
 // "Modo importação de Excel": locating the workbook ("Localizar Arquivo
 // Excel    "), the worksheet list ("Planilhas:"), the path line, the yellow
 // notice shown after a failed header check, and the preview grid whose
 // surplus columns are drawn in silver; "Importar    " checks the worksheet
-// and replaces the stock items with its rows.
+// and replaces the stock items with its rows. The commands are the core's
+// spreadsheet import (ImportacaoPlanilha); the page shows its page data.
 class PaginaImportacaoExcel : public QWidget
 {
     Q_OBJECT
@@ -45,15 +48,21 @@ public:
     // "Importar    " is enabled exactly while a file path is shown.
     void atualizaEstado();
 
-    // Ticks the descriptive-titles box of the grid page.
+    // Makes the grid page's titles box follow the titles mode.
     std::function<void()> marcaTitulosDescritivos;
+    // The import's page data (for tests and the state rules).
+    ImportacaoPlanilha &importacao();
 
 Q_SIGNALS:
     void mostrarGrade();
     void mostrarPagina();
 
 private:
+    void mostraPaginaDados(const ResultadoImportacaoPlanilha &r);
+    void devolveItensAnteriores(const ResultadoImportacaoPlanilha &r);
+
     ContextoApuracao &m_ctx;
+    std::unique_ptr<ImportacaoPlanilha> m_importacao;
     TfVisualizaTexto &m_textos;
     bool m_ocupado = false;
     QPushButton *m_localizar;

@@ -1,6 +1,6 @@
 #include "pagina_tabela_fem.h"
 
-#include "grade_tabela.h"
+#include "grade_dados.h"
 
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -9,7 +9,7 @@ namespace quorvel {
 
 PaginaTabelaFem::PaginaTabelaFem(Tabela &tabelaFem, QWidget *parent)
     : QWidget(parent)
-    , m_grade(new GradeTabela(tabelaFem, this))
+    , m_grade(new GradeDados(tabelaFem, this))
 {
     setObjectName(QStringLiteral("PaginaTabelaFem"));
     auto *l = new QVBoxLayout(this);

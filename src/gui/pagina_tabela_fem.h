@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-class GradeTabela;
+class GradeDados;
 class Tabela;
 
 // "Tabela FEM": the FEM table in a read-only grid (`DBGrid2`); a click on a
@@ -14,10 +14,10 @@ class PaginaTabelaFem : public QWidget
     Q_OBJECT
 public:
     explicit PaginaTabelaFem(Tabela &tabelaFem, QWidget *parent = nullptr);
-    GradeTabela *DBGrid2() const { return m_grade; }
+    GradeDados *DBGrid2() const { return m_grade; }
 
 private:
-    GradeTabela *m_grade;
+    GradeDados *m_grade;
 };
 
 } // namespace quorvel

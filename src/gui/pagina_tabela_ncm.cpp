@@ -3,7 +3,7 @@
 #include "app/interacao.h"
 #include "app/modelo_tabela.h"
 #include "app/tabela.h"
-#include "grade_tabela.h"
+#include "grade_dados.h"
 #include "tables/arquivo_tabela_ncm.h"
 
 #include <QGroupBox>
@@ -48,7 +48,7 @@ PaginaTabelaNcm::PaginaTabelaNcm(Tabela &tabelaNcm, Interacao &interacao, QWidge
     topo->addWidget(m_atualizar, 0, Qt::AlignBottom);
     coluna->addLayout(topo);
 
-    m_grade = new GradeTabela(m_tabela, this);
+    m_grade = new GradeDados(m_tabela, this);
     m_grade->setObjectName(QStringLiteral("gradeNCM"));
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->horizontalHeader()->setStretchLastSection(true);

@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace quorvel {
 
-class GradeTabela;
+class GradeDados;
 class Interacao;
 class Tabela;
 
@@ -34,7 +34,7 @@ public:
     QLineEdit *ButtonedEdit1() const { return m_busca; }
     QPushButton *btExibirTodosNCM() const { return m_exibirTodos; }
     QPushButton *btAtualizaTabelaNCM() const { return m_atualizar; }
-    GradeTabela *gradeNCM() const { return m_grade; }
+    GradeDados *gradeNCM() const { return m_grade; }
     QLabel *stMensagens() const { return m_mensagens; }
 
     CampoNcm campoAtivo() const { return m_campo; }
@@ -68,7 +68,7 @@ private:
     QLineEdit *m_busca = nullptr;
     QPushButton *m_exibirTodos = nullptr;
     QPushButton *m_atualizar = nullptr;
-    GradeTabela *m_grade = nullptr;
+    GradeDados *m_grade = nullptr;
     QLabel *m_mensagens = nullptr;
 
     // The search index over the stored rows, rebuilt only when the rows

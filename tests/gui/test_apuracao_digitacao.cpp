@@ -1,6 +1,6 @@
 #include "apuracao_teste.h"
 
-#include "grade_tabela.h"
+#include "grade_dados.h"
 #include "navegador_tabela.h"
 #include "pagina_grade_envio.h"
 #include "pagina_tabela_ncm.h"
@@ -271,7 +271,7 @@ TEST(ApuracaoDigitacao, PesquisaNcmECopiaPorDuploClique)
     Tabela &tabela = a.s->dm.cdsTabelaNCM;
     EXPECT_TRUE(ncm->GroupBox25()->title().startsWith("Digite parte de um valor da coluna "));
     // The code column chosen by a click on one of its cells.
-    GradeTabela *grade = ncm->gradeNCM();
+    GradeDados *grade = ncm->gradeNCM();
     Q_EMIT grade->clicked(grade->model()->index(0, 0));
     EXPECT_EQ(ncm->campoAtivo(), CampoNcm::Codigo);
     EXPECT_EQ(ncm->GroupBox25()->title(),

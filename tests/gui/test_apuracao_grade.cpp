@@ -1,7 +1,7 @@
 #include "apuracao_teste.h"
 
 #include "app/modelo_tabela.h"
-#include "grade_tabela.h"
+#include "grade_dados.h"
 #include "menu_grade.h"
 #include "navegador_tabela.h"
 #include "pagina_grade_envio.h"
@@ -165,7 +165,7 @@ TEST(ApuracaoGrade, FerramentasDaGrade)
     acrescentaItem(a, "P2", "84713012", "3");
     acrescentaItem(a, "P3", "22011000", "4");
     a.pagina->PageControl3()->setCurrentIndex(PaginaApuracao::GradeEnvio);
-    GradeTabela *grade = a.pagina->gradeEnvio()->gradeEnvio();
+    GradeDados *grade = a.pagina->gradeEnvio()->gradeEnvio();
     MenuGrade *menu = a.pagina->gradeEnvio()->menuGrade();
     Tabela &t = a.estoque();
     EXPECT_FALSE(menu->DesfazerFiltro1()->isEnabled());

@@ -1,6 +1,5 @@
 #include "apuracao_teste.h"
 
-#include "etapas_importacao_planilha.h"
 #include "pagina_grade_envio.h"
 #include "pagina_importacao_excel.h"
 #include "pagina_importacao_texto.h"
@@ -142,7 +141,7 @@ TEST(ApuracaoImportacao, PlanilhaImportadaAoLocalizar)
     QStringList linhas;
     ASSERT_TRUE(LeLinhasArquivoTexto(a.s->ParametrosEstoque.ArquivoEstoque_Csv, linhas));
     EXPECT_EQ(linhas.size(), 3);
-    EXPECT_TRUE(QFile::exists(ArquivoTempoEstoques(a.s->pastas)));
+    EXPECT_TRUE(QFile::exists(a.s->pastas.arquivo("TempoEstoques.bin")));
 }
 
 // Refusals: a header without VR_FEM (the yellow notice) and a cell that is

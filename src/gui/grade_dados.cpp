@@ -1,4 +1,4 @@
-#include "grade_tabela.h"
+#include "grade_dados.h"
 
 #include "app/modelo_tabela.h"
 #include "app/tabela.h"
@@ -7,7 +7,7 @@
 
 namespace quorvel {
 
-GradeTabela::GradeTabela(Tabela &tabela, QWidget *parent)
+GradeDados::GradeDados(Tabela &tabela, QWidget *parent)
     : QTableView(parent)
     , m_tabela(&tabela)
     , m_modelo(new ModeloTabela(&tabela, this))
@@ -42,16 +42,16 @@ GradeTabela::GradeTabela(Tabela &tabela, QWidget *parent)
         seguirTabela();
     });
     connect(m_modelo, &QAbstractItemModel::headerDataChanged, this, larguras);
-    connect(&tabela, &Tabela::registroAtualMudou, this, &GradeTabela::seguirTabela);
+    connect(&tabela, &Tabela::registroAtualMudou, this, &GradeDados::seguirTabela);
 }
 
-int GradeTabela::campoSelecionado() const
+int GradeDados::campoSelecionado() const
 {
     const QModelIndex i = currentIndex();
     return i.isValid() ? m_modelo->campoDaColuna(i.column()) : -1;
 }
 
-void GradeTabela::selecionaColuna(int coluna)
+void GradeDados::selecionaColuna(int coluna)
 {
     if (!m_tabela || m_modelo->rowCount() == 0)
         return;
@@ -59,7 +59,7 @@ void GradeTabela::selecionaColuna(int coluna)
     setCurrentIndex(m_modelo->index(qMin(linha, m_modelo->rowCount() - 1), coluna));
 }
 
-void GradeTabela::seguirTabela()
+void GradeDados::seguirTabela()
 {
     if (m_sincronizando || !m_tabela)
         return;
@@ -75,7 +75,7 @@ void GradeTabela::seguirTabela()
     m_sincronizando = false;
 }
 
-void GradeTabela::currentChanged(const QModelIndex &atual, const QModelIndex &anterior)
+void GradeDados::currentChanged(const QModelIndex &atual, const QModelIndex &anterior)
 {
     QTableView::currentChanged(atual, anterior);
     if (m_sincronizando || !m_tabela || !atual.isValid())

@@ -14,11 +14,11 @@ class ModeloTabela;
 // as columns, and the grid's current row kept equal to the table's current
 // record both ways (moving in the grid moves the table, which posts a
 // pending edit first).
-class GradeTabela : public QTableView
+class GradeDados : public QTableView
 {
     Q_OBJECT
 public:
-    explicit GradeTabela(Tabela &tabela, QWidget *parent = nullptr);
+    explicit GradeDados(Tabela &tabela, QWidget *parent = nullptr);
 
     Tabela *tabela() const { return m_tabela; }
     ModeloTabela *modelo() const { return m_modelo; }
