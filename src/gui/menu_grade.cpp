@@ -4,43 +4,14 @@
 #include "app/pastas.h"
 #include "app/tabela.h"
 #include "grade_dados.h"
-#include "stock/arquivo_estoque.h"
-#include "stock/planilha_escrita.h"
+#include "ferramentas_janelas.h"
 #include "view/exportacao_planilha.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QInputDialog>
 
 namespace quorvel {
 
-namespace {
-
-TipoColunaPlanilha tipoColuna(TipoCampo tipo)
-{
-    switch (tipo) {
-    case TipoCampo::Texto: return TipoColunaPlanilha::Texto;
-    case TipoCampo::Inteiro: return TipoColunaPlanilha::Inteiro;
-    case TipoCampo::Flutuante: return TipoColunaPlanilha::Decimal;
-    case TipoCampo::Data: return TipoColunaPlanilha::Data;
-    case TipoCampo::DataHora: return TipoColunaPlanilha::DataHora;
-    default: return TipoColunaPlanilha::Outro;
-    }
-}
-
-QString textoCelula(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double: return TextoNumeroGeral(v.toDouble());
-    case QMetaType::LongLong:
-    case QMetaType::Int: return QString::number(v.toLongLong());
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    default: return v.isValid() ? v.toString() : QString();
-    }
-}
-
-} // namespace
 
 MenuGrade::MenuGrade(GradeDados *grade, const Pastas &pastas, Interacao &interacao)
     : QMenu(grade)
@@ -60,13 +31,7 @@ MenuGrade::MenuGrade(GradeDados *grade, const Pastas &pastas, Interacao &interac
     addSeparator();
     m_classificar = addAction(QStringLiteral("Classificar coluna selecionada"), this, &MenuGrade::classifica);
 
-    pedeValor = [this](const QString &titulo, const QString &rotulo, QString &valor) {
-        bool ok = false;
-        const QString r = QInputDialog::getText(m_grade, titulo, rotulo, QLineEdit::Normal, valor, &ok);
-        if (ok)
-            valor = r;
-        return ok;
-    };
+    pedeValor = PedeValorFiltroCaixa(m_grade);
 }
 
 void MenuGrade::pintaGrade(bool filtrada)
@@ -123,33 +88,8 @@ void MenuGrade::exportaExcel()
 {
     if (!m_grade || !m_grade->tabela())
         return;
-    Tabela &tabela = *m_grade->tabela();
-    const QString arquivo = m_ui.escolheArquivoParaSalvar(
-        QStringLiteral("Exportar para Excel"),
-        m_pastaExportacao + QLatin1Char('/') + tabela.nome() + QStringLiteral(".xlsx"),
-        QStringLiteral("Pasta de trabalho do Excel (*.xlsx)"));
-    if (arquivo.isEmpty())
-        return;
-    QList<ColunaPlanilha> colunas;
-    for (const Campo &c : tabela.campos())
-        if (c.visivel)
-            colunas << ColunaPlanilha{c.rotuloOuNome(), tipoColuna(c.tipo)};
-    const EscritorPlanilha escritor = [&](const PlanilhaExportacao &planilha, QString &erro) {
-        ConteudoPlanilha conteudo;
-        conteudo.nomePlanilha = planilha.nomeAba;
-        conteudo.colunas = colunas;
-        for (int i = 0; i < conteudo.colunas.size() && i < planilha.titulos.size(); ++i)
-            conteudo.colunas[i].titulo = planilha.titulos.at(i);
-        for (const auto &linha : planilha.linhas) {
-            QStringList textos;
-            for (const CelulaPlanilha &celula : linha)
-                textos << textoCelula(celula.valor);
-            conteudo.linhas << textos;
-        }
-        return GravaPlanilhaXlsx(QDir::fromNativeSeparators(arquivo), conteudo, &erro)
-               == ResultadoGravacaoPlanilha::Gravada;
-    };
-    const ResultadoExportacaoPlanilha r = ExportaParaExcelFormatado(tabela, m_ui, escritor);
+    const ResultadoExportacaoPlanilha r =
+        ExportaParaExcelFormatado(*m_grade->tabela(), m_ui, EscritorPlanilhaXlsx(m_ui, m_pastaExportacao));
     if (r == ResultadoExportacaoPlanilha::Falha)
         m_ui.mensagem(ErroExportacao, QString(), TipoMensagem::Erro);
 }
