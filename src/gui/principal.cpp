@@ -827,8 +827,8 @@ void TfPrincipal::verificaInternetEVersao()
 void TfPrincipal::migraInstalacaoAnterior()
 {
     Sessao &s = *m_sessao;
-    const ResultadoMigracao r =
-        CopiaInstalacaoAnterior(pastaInstalacaoAnterior(m_pastas.DirCorrente()), m_pastas, m_interacao);
+    const QString anterior = m_servicos.pastaAnterior.value_or(pastaInstalacaoAnterior(m_pastas.DirCorrente()));
+    const ResultadoMigracao r = CopiaInstalacaoAnterior(anterior, m_pastas, m_interacao);
     // The company list arrived after the register was loaded (empty, as
     // there was no company file): load it now, or the next company file
     // written would replace it with only the companies typed since.

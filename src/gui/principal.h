@@ -39,7 +39,8 @@ struct Sessao;
 // does the real thing: the connection check against the configured site
 // (ConexaoInterNetOk), DownloadArquivo, the desktop's opener, the version
 // check (AtualizaVersaoAplicativo, ending the program through the window's
-// close), the shipped nomenclature folders, and a QInputDialog for text.
+// close), the shipped nomenclature folders, a QInputDialog for text, and the
+// folder of an earlier installation (pastaInstalacaoAnterior).
 // Tests and scripts replace them.
 struct ServicosPrincipal
 {
@@ -49,6 +50,7 @@ struct ServicosPrincipal
     std::function<int(const ContextoAtualizacao &, Interacao &, const AcoesAtualizacao &)> verificaVersao;
     std::optional<QStringList> pastasNomenclatura;
     EntradaTexto pedeTexto;
+    std::optional<QString> pastaAnterior;
 
     // Never reaches the network: no connection, downloads fail, nothing
     // opens, no shipped nomenclature.
