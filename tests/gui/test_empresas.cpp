@@ -656,3 +656,65 @@ TEST(TelaEmpresas, MenusLocalMoxtavroLinksAjudaESobre)
     ASSERT_EQ(t.interacao.mensagens().size(), 1);
     EXPECT_TRUE(t.interacao.mensagens().first().startsWith(TextoSobre().first()));
 }
+
+TEST(TelaEmpresas, TelasCabemEmTelaDeNotebook)
+{
+    // The main window with a selected company and the registration screen
+    // at 1366 x 768: every visible control inside its page, texts of the
+    // inputs and options not cut. QUORVEL_CAPTURA_DIR=<pasta> also saves
+    // pictures of both.
+    Tela t;
+    t.gravaEmpresas({empresaDe(1, ieA), empresaFinalidade5(2),
+                     empresaDe(3, ieC, {{"FL_ORIGEMDADOS", "2"}, {"NM_EMPRESA", "COMERCIO DE ALIMENTOS"}})});
+    t.abre();
+    TfPrincipal &j = *t.janela;
+    j.setGeometry(0, 0, 1366, 768);
+    int ativacoes = 0;
+    QObject::connect(&j, &TfPrincipal::digitacaoDiretaLimpa, &j, [&ativacoes] { ++ativacoes; });
+    ASSERT_TRUE(ativaJanela(&j));
+    ASSERT_TRUE(processaAte([&] { return ativacoes == 1; }));
+    t.duploClique(t.linhaDoId(1));
+    j.PageControl1()->setCurrentIndex(TfPrincipal::GuiaEmpresas);
+    j.aplicaRegrasDeEstado();
+    QCoreApplication::processEvents();
+    const QString pasta = qEnvironmentVariable("QUORVEL_CAPTURA_DIR");
+    if (!pasta.isEmpty())
+        j.grab().save(pasta + "/principal_empresa_selecionada.png");
+
+    auto confere = [&j](QWidget *pagina) {
+        const QRect area(pagina->mapTo(&j, QPoint(0, 0)), pagina->size());
+        EXPECT_TRUE(j.rect().contains(area)) << pagina->objectName().toStdString();
+        for (QWidget *w : pagina->findChildren<QWidget *>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            const QRect r(w->mapTo(&j, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(area.contains(r)) << w->objectName().toStdString();
+            if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w) || qobject_cast<QComboBox *>(w))
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+        }
+    };
+    confere(j.listaEmpresas());
+
+    // The registration of the purpose-5 company, every group of it shown.
+    t.clicaLinha(t.linhaDoId(2));
+    t.subGuias()->setCurrentIndex(PaginaEmpresas::Cadastro);
+    j.aplicaRegrasDeEstado();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t.cad()->gbRelv()->isVisible());
+    EXPECT_TRUE(t.cad()->btChavesNFe()->isVisible());
+    if (!pasta.isEmpty())
+        j.grab().save(pasta + "/cadastro_finalidade5.png");
+    confere(t.cad());
+
+    j.paginaEmpresas()->PageParametros()->setCurrentIndex(PaginaEmpresas::Finalidade);
+    QCoreApplication::processEvents();
+    confere(t.cad());
+    t.clicaLinha(t.linhaDoId(1));
+    t.cad()->opcao(PaginaEmpresasCadastro::Finalidade, 3)->click();
+    j.paginaEmpresas()->PageParametros()->setCurrentIndex(PaginaEmpresas::Motivos);
+    j.aplicaRegrasDeEstado();
+    QCoreApplication::processEvents();
+    if (!pasta.isEmpty())
+        j.grab().save(pasta + "/cadastro_finalidade4.png");
+    confere(t.cad());
+}
