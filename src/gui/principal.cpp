@@ -18,11 +18,13 @@
 #include "pagina_empresas_cadastro.h"
 #include "pagina_empresas_lista.h"
 #include "pagina_empresas_selecao.h"
+#include "pagina_midias.h"
 #include "painel_status.h"
 #include "painel_topo.h"
 #include "registry/arquivo_empresas.h"
 #include "registry/lista_empresas.h"
 #include "registry/validacao_empresa.h"
+#include "sobre.h"
 #include "tables/carga_tabela_ncm.h"
 #include "versoes.h"
 
@@ -149,6 +151,7 @@ TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *pa
     setFont(fonte);
     montaJanela();
     montaEmpresas();
+    instalaPaginasDosModulos();
     m_versoes = new TfVersoes(this);
 
     // Creation steps, in order.
@@ -217,6 +220,25 @@ void TfPrincipal::montaEmpresas()
         mostraEstadoEmpresas();
         atualizaEstado();
     });
+}
+
+// The pages and windows other modules build, put in their places.
+void TfPrincipal::instalaPaginasDosModulos()
+{
+    m_paginaMidias = new PaginaMidias(*m_sessao, m_midias);
+    auto *layout = new QVBoxLayout(m_midias);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_paginaMidias);
+    connect(m_guias, &QTabWidget::currentChanged, this, [this](int indice) {
+        if (indice == GuiaMidias)
+            m_paginaMidias->entraNaGuia();
+    });
+    connect(m_paginaMidias, &PaginaMidias::empresaClicada, this, &TfPrincipal::defineEmpresaSelecionada);
+    // "Descomprimir" only for the staff entries of the allowlist.
+    connect(this, &TfPrincipal::acessoGerencialDefinido, m_paginaMidias,
+            [this](const AcessoGerencial &acesso) { m_paginaMidias->btDescomprimir()->setVisible(acesso.equipe); });
+    m_paginaMidias->btDescomprimir()->setVisible(false);
+    defineJanelaSobre(new TfSobre(this));
 }
 
 void TfPrincipal::ligaMenus()

@@ -28,6 +28,7 @@ class PaginaApuracao;
 class PaginaEmpresas;
 class PaginaEmpresasCadastro;
 class PaginaEmpresasLista;
+class PaginaMidias;
 class PainelStatus;
 class PainelTopo;
 class TfVersoes;
@@ -103,6 +104,7 @@ public:
     PaginaApuracao *paginaApuracao() const { return m_apuracao; }
     PaginaEmpresasLista *listaEmpresas() const { return m_lista; }
     PaginaEmpresasCadastro *cadastroEmpresas() const { return m_cadastro; }
+    PaginaMidias *paginaMidiasGeradas() const { return m_paginaMidias; }
     QWidget *paginaMidias() const { return m_midias; }
     PainelStatus *painelStatus() const { return m_status; }
     TfVersoes *fVersoes() const { return m_versoes; }
@@ -258,6 +260,7 @@ private:
     void aoMudarJanelaComFoco(QWindow *janela);
     bool trataTecla(QWidget *alvo, int tecla);
     void montaEmpresas();
+    void instalaPaginasDosModulos();
     void ligaMenus();
     void aplicaEfeito(const EfeitoTela &efeito);
     void aplicaRegrasDaJanela();
@@ -276,6 +279,7 @@ private:
     QPointer<QDialog> m_sobre;
     PaginaEmpresasLista *m_lista = nullptr;
     PaginaEmpresasCadastro *m_cadastro = nullptr;
+    PaginaMidias *m_paginaMidias = nullptr;
     int m_tag = 0;
     bool m_ativando = false;
     bool m_regrasPendentes = false;

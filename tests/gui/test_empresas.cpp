@@ -16,6 +16,7 @@
 #include "painel_topo.h"
 #include "pasta_temporaria.h"
 #include "principal.h"
+#include "sobre.h"
 #include "registry/arquivo_empresas.h"
 #include "registry/chaves_nfe.h"
 #include "registry/validacao_empresa.h"
@@ -650,11 +651,14 @@ TEST(TelaEmpresas, MenusLocalMoxtavroLinksAjudaESobre)
     EXPECT_TRUE(abertos.isEmpty());
     EXPECT_TRUE(j.menus()->Resolucao4855()->isEnabled());
 
-    // About: the About texts until a window is given.
-    t.interacao.limpa();
+    // About: its window, modal.
+    bool sobre = false;
+    quandoModalAparecer([&sobre](QWidget *modal) {
+        sobre = qobject_cast<TfSobre *>(modal) != nullptr;
+        modal->close();
+    });
     j.menus()->Sobre1()->trigger();
-    ASSERT_EQ(t.interacao.mensagens().size(), 1);
-    EXPECT_TRUE(t.interacao.mensagens().first().startsWith(TextoSobre().first()));
+    EXPECT_TRUE(sobre);
 }
 
 TEST(TelaEmpresas, TelasCabemEmTelaDeNotebook)
