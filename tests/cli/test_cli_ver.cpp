@@ -92,9 +92,11 @@ TEST(CliVer, TextoXmlECsvDaMidia)
     EXPECT_TRUE(linhas.at(1).contains("|'7891234567895|"));
     EXPECT_TRUE(s.err.contains(QStringLiteral("Dados exportados com sucesso para: ")));
 
-    s = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), pasta.arquivo(QStringLiteral("x.xlsx"))});
-    EXPECT_EQ(s.codigo, 3);
-    EXPECT_TRUE(s.err.contains(QStringLiteral("exportação para planilha indisponível")));
+    const QString xlsx = pasta.arquivo(QStringLiteral("x.xlsx"));
+    s = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), xlsx});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out, QDir::toNativeSeparators(xlsx) + QLatin1Char('\n'));
+    EXPECT_TRUE(QFile::exists(xlsx));
 }
 
 TEST(CliVer, ErrosDeUsoArquivoEDocumento)
