@@ -117,6 +117,7 @@ TEST(CliEstoque, ImportacaoRecusada)
         {{"importar", "3", d.pasta.arquivo("entrada/sem_colunas.txt")}, 1, "QT_PROD_FGP"},
         {{"importar", "3", d.pasta.arquivo("entrada/nao_existe.txt")}, 3, "arquivo não encontrado"},
         {{"importar", "99", d.itens("itens.txt", DoisItens)}, 1, "empresa não encontrada: 99"},
+        {{"itens", "4"}, 1, "empresa não encontrada: 4"}, // a state registration that is not listed
         {{"importar", "x", d.itens("itens.txt", DoisItens)}, 2, "ID inválido: x"},
         {{"importar", "3"}, 2, "uso: quorvel-cli importar"},
         {{"itens"}, 2, "uso: quorvel-cli itens"},

@@ -287,3 +287,51 @@ TEST(FluxoCompleto, TabelaFemDoUltimoImportEmDisco)
     EXPECT_FALSE(r.erroFem.isEmpty());
     EXPECT_EQ(s.consultaFem.RetornaParametrosFEM("22030000").MVA, 40.0);
 }
+
+TEST(FluxoCompleto, TrocaDeEmpresaGravaEReabreOsItens)
+{
+    // The fixture register: company 3 (purpose code 42) and company 2.
+    PastaTemporaria pasta;
+    QFile::copy(dadoDeTeste("empresas/Empresas.txt"), pasta.arquivo("Empresas.txt"));
+    QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    InteracaoRoteirizada ui;
+    Sessao s(Pastas(pasta.caminho()), ui);
+    ASSERT_TRUE(IniciaSessao(s));
+    ASSERT_TRUE(CarregaTabelas(s, false).ncm.carregada);
+
+    ResultadoSelecaoEmpresa r;
+    EXPECT_FALSE(SelecionaEmpresaPorId(s, 4, &r)); // its state registration is not listed
+    EXPECT_FALSE(r.localizada);
+    EXPECT_FALSE(SelecionaEmpresaPorId(s, 99, &r));
+    EXPECT_TRUE(ui.mensagens().isEmpty()) << ui.mensagens().join('|').toStdString();
+
+    ASSERT_TRUE(SelecionaEmpresaPorId(s, 3, &r)) << ui.mensagens().join('|').toStdString();
+    const QString csv = s.ParametrosEstoque.ArquivoEstoque_Csv;
+    EXPECT_FALSE(QFileInfo::exists(csv));
+    Tabela &estoque = s.dm.cdsDadosEstoque;
+    estoque.defineEventosAtivos(true);
+    ASSERT_TRUE(estoque.acrescenta());
+    for (const auto &c : QList<QPair<QString, QString>>{{"CD_SPED", "P1"},
+                                                       {"CD_NCM", "22030000"},
+                                                       {"TP_UNIDADE", "UN"},
+                                                       {"QT_PROD_FGP", "1"},
+                                                       {"VR_ICMS_FGP_STR", "2,5"}})
+        estoque.defineTexto(c.first, c.second);
+    ASSERT_TRUE(estoque.posta()) << ui.mensagens().join('|').toStdString();
+    EXPECT_GT(estoque.tag(), 0);
+
+    // Another company: the pending item is saved in the first one's stock file.
+    ASSERT_TRUE(SelecionaEmpresaPorId(s, 2, &r)) << ui.mensagens().join('|').toStdString();
+    EXPECT_EQ(estoque.quantidadeTotal(), 0);
+    QStringList linhas;
+    ASSERT_TRUE(LeLinhasArquivoTexto(csv, linhas));
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas.at(1).startsWith("1|P1|22030000|")) << linhas.at(1).toStdString();
+
+    // And back: its items are loaded from that file.
+    ASSERT_TRUE(SelecionaEmpresaPorId(s, 3, &r));
+    EXPECT_EQ(r.paginaApuracao, PaginaApuracao::GradeEnvio);
+    ASSERT_EQ(estoque.quantidadeTotal(), 1);
+    EXPECT_EQ(estoque.texto("CD_SPED"), "P1");
+    EXPECT_EQ(estoque.texto("VR_ICMS_FGP_STR"), "2,5");
+}
