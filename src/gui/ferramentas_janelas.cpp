@@ -1,5 +1,7 @@
 #include "ferramentas_janelas.h"
 
+#include "view/escritor_planilha_xlsx.h"
+
 #include "app/modelo_tabela.h"
 #include "stock/planilha_escrita.h"
 
@@ -155,49 +157,6 @@ PedeValorFiltro PedeValorFiltroCaixa(QWidget *pai)
 
 // --- Spreadsheet writer -------------------------------------------------------
 
-namespace {
-
-TipoColunaPlanilha tipoDaColuna(const QVector<CelulaPlanilha> &coluna)
-{
-    for (const CelulaPlanilha &c : coluna) {
-        switch (c.valor.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int: return TipoColunaPlanilha::Inteiro;
-        case QMetaType::Double: return TipoColunaPlanilha::Decimal;
-        case QMetaType::QDate: return TipoColunaPlanilha::Data;
-        case QMetaType::QDateTime: return TipoColunaPlanilha::DataHora;
-        case QMetaType::QString:
-            if (c.formato == FormatoCelulaTexto)
-                return TipoColunaPlanilha::Texto;
-            return TipoColunaPlanilha::Outro;
-        default: break;
-        }
-    }
-    return TipoColunaPlanilha::Texto;
-}
-
-QString textoDaCelula(const CelulaPlanilha &c)
-{
-    const QVariant &v = c.valor;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int: return QString::number(v.toLongLong());
-    case QMetaType::Double: {
-        QString t = QString::number(v.toDouble(), 'f', 10);
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-        return t.replace(QLatin1Char('.'), QLatin1Char(','));
-    }
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    default: return v.toString();
-    }
-}
-
-} // namespace
-
 EscritorPlanilha EscritorPlanilhaXlsx(Interacao &interacao, const QString &pastaInicial)
 {
     return [&interacao, pastaInicial](const PlanilhaExportacao &planilha, QString &erro) {
@@ -208,22 +167,7 @@ EscritorPlanilha EscritorPlanilhaXlsx(Interacao &interacao, const QString &pasta
             return true;
         if (!caminho.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
             caminho += QStringLiteral(".xlsx");
-        ConteudoPlanilha conteudo;
-        conteudo.nomePlanilha = planilha.nomeAba;
-        const int colunas = int(planilha.titulos.size());
-        for (int c = 0; c < colunas; ++c) {
-            QVector<CelulaPlanilha> coluna;
-            for (const auto &linha : planilha.linhas)
-                if (c < linha.size() && linha.at(c).valor.isValid())
-                    coluna << linha.at(c);
-            conteudo.colunas << ColunaPlanilha{planilha.titulos.at(c), tipoDaColuna(coluna)};
-        }
-        for (const auto &linha : planilha.linhas) {
-            QStringList textos;
-            for (const CelulaPlanilha &c : linha)
-                textos << textoDaCelula(c);
-            conteudo.linhas << textos;
-        }
+        const ConteudoPlanilha conteudo = ConteudoDaExportacao(planilha);
         return GravaPlanilhaXlsx(caminho, conteudo, &erro) == ResultadoGravacaoPlanilha::Gravada;
     };
 }

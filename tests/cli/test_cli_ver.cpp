@@ -143,8 +143,6 @@ TEST(CliProtocolo, MidiaTransmitidaGravaPdf)
     const QString zib = midia(pasta, Doc41);
     const QString pdf = pasta.arquivo(QStringLiteral("protocolo.pdf"));
     const Saida s = cli({QStringLiteral("protocolo"), zib, pdf});
-    if (s.codigo == 3 && s.err.contains(QStringLiteral("QGuiApplication")))
-        GTEST_SKIP() << "quorvel-cli runs without a QGuiApplication; the PDF needs one";
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
