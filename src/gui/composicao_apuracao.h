@@ -1,83 +1,44 @@
 #pragma once
 
-// What the stock screens of "Apuração" work with, composed over the Sessao:
-// the stock environment of the selected company, the NCM lookups, the item
-// rules' context and the declaration data. The windows only bind controls to
-// these and call the core.
-//
-// The builders here read the Sessao as it stands at each call, so a company
-// selected after the pages were built is seen at once.
+// What the stock screens of "Apuração" work with: the session and, read from
+// it at each call, the stock environment of the selected company, the NCM
+// lookups and the item rules' context (app/ligacoes.h). The windows only
+// bind controls to these and call the core.
 
 #include "stock/adaptadores_tabela.h" // first: see there
 
-#include "media/declaracao.h"
-#include "stock/ambiente_estoque.h"
+#include "app/sessao.h"
 #include "stock/regras_item.h"
-#include "stock/validacao_estoque.h"
-#include "tables/indice_tabela_ncm.h"
 
-#include <QStringList>
-
-#include <functional>
-#include <memory>
+// app/ligacoes.h is included by the source only: it brings in the company
+// selection's header, whose enum PaginaApuracao shares its name with the
+// page class.
 
 namespace quorvel {
-
-struct Sessao;
-class ConsultaNcmTabela;
-
-// The selected company as the stock routines see it.
-EmpresaEstoque EmpresaEstoqueDaSessao(const Sessao &sessao);
-
-// The purpose code of the selected company ("11" ... "50"): purpose digit and
-// modality digit ("0" when none).
-QString FinaModaDaEmpresa(const Sessao &sessao);
-
-// The declaration data of the selected company (generation, report names).
-DadosDeclaracao DadosDeclaracaoDaSessao(Sessao &sessao);
 
 class ContextoApuracao
 {
 public:
-    explicit ContextoApuracao(Sessao &sessao);
-    ~ContextoApuracao();
+    explicit ContextoApuracao(Sessao &sessao) : m_sessao(sessao) {}
     ContextoApuracao(const ContextoApuracao &) = delete;
     ContextoApuracao &operator=(const ContextoApuracao &) = delete;
 
     Sessao &sessao() const { return m_sessao; }
-    Tabela &estoque() const;
-    Interacao &ui() const;
+    Tabela &estoque() const { return m_sessao.dm.cdsDadosEstoque; }
+    Interacao &ui() const { return m_sessao.ui(); }
 
     // The stock environment with the selected company refreshed; its screen
-    // state (titles, help colour, "SEM MOVIMENTO") lives on between calls.
+    // state (titles, help colour, "SEM MOVIMENTO") lives in the session.
     AmbienteEstoque &ambiente();
-    const AmbienteEstoque &ambienteAtual() const { return m_amb; }
-
-    IndiceTabelaNcm &indiceNcm() { return m_indiceNcm; }
-
-    // The context of the item checks; its NCM and FEM lookups live until
-    // the next call.
-    ContextoValidacaoEstoque contextoValidacao();
-    // The item rules' context for a mode 2 check of the generation.
+    const AmbienteEstoque &ambienteAtual() const { return m_sessao.ambienteEstoque; }
+    IndiceTabelaNcm &indiceNcm() { return m_sessao.indiceNcm; }
     ContextoRegrasItem contextoRegras(const CamposDaFinalidade &campos);
-
-    // The internet state the empty-NCM-table notice depends on. Default:
-    // not connected (the main window wires its indicator).
-    std::function<bool()> conectado;
-    // The hint strip of the direct-entry page (notices of items without values).
-    PainelDica *dica = nullptr;
-
-    // Generation state: NCM description notices and their counter.
-    QStringList slErrosDescNCM;
-    int ErrosNcmRelevantes = 0;
+    // The internet state the search button and the item notices depend on
+    // (the main window's connectivity indicator keeps it).
+    bool conectado() const { return m_sessao.conectado; }
 
 private:
     Sessao &m_sessao;
-    AmbienteEstoque m_amb;
-    IndiceTabelaNcm m_indiceNcm;
-    std::unique_ptr<ConsultaNcmTabela> m_ncm;
-    std::unique_ptr<ConsultaFem> m_fem;
-    bool m_validacaoPropria = false;
 };
 
 } // namespace quorvel

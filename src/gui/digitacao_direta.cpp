@@ -80,7 +80,7 @@ DigitacaoDireta::DigitacaoDireta(ContextoApuracao &contexto, QWidget *parent)
     setObjectName(QStringLiteral("FichaInclusao"));
     montaTela();
     m_dica = std::make_unique<DicaDigitacao>(m_stMsgHint, m_opcoesTipo);
-    m_ctx.dica = m_dica.get();
+    m_ctx.sessao().dicaEstoque = m_dica.get();
 
     Tabela &t = m_ctx.estoque();
     const auto recarrega = [this] { carregaRegistro(); };
@@ -101,8 +101,8 @@ DigitacaoDireta::~DigitacaoDireta()
     // Focus leaving the boxes while the window closes must not reach here.
     for (CaixaCampo *c : m_caixasFixas + m_caixasValores)
         c->disconnect(this);
-    if (m_ctx.dica == m_dica.get())
-        m_ctx.dica = nullptr;
+    if (m_ctx.sessao().dicaEstoque == m_dica.get())
+        m_ctx.sessao().dicaEstoque = nullptr;
 }
 
 void DigitacaoDireta::montaTela()
@@ -440,7 +440,7 @@ void DigitacaoDireta::btPesquisarCodigoClick()
     Interacao &ui = m_ctx.ui();
     Tabela &ncm = s.dm.cdsTabelaNCM;
     ncm.removeFiltro();
-    if (!(m_ctx.conectado && m_ctx.conectado())) {
+    if (!m_ctx.conectado()) {
         ui.mensagem(QStringLiteral("Sem conexão com a internet no momento!\n\nAlgumas funções não estarão "
                                    "disponiveis no aplicativo, especialmente em relação a \"download\" de "
                                    "tabelas utilizadas, entre elas a tabela de NCM"));

@@ -1,15 +1,13 @@
 #include "pagina_grade_envio.h"
 
+#include "app/ligacoes.h"
 #include "app/modelo_tabela.h"
 #include "app/sessao.h"
 #include "composicao_apuracao.h"
 #include "grade_dados.h"
-#include "media/geracao_envio.h"
 #include "menu_grade.h"
 #include "navegador_tabela.h"
-#include "registry/validacao_empresa.h"
 #include "stock/arquivo_estoque.h"
-#include "tables/arquivo_tabela_ncm.h"
 #include "visualiza_texto.h"
 
 #include <QCheckBox>
@@ -72,7 +70,7 @@ PaginaGradeEnvio::PaginaGradeEnvio(ContextoApuracao &contexto, TfVisualizaTexto 
     connect(m_gravar, &QPushButton::clicked, this, &PaginaGradeEnvio::btGravarDadosEstoqueClick);
     connect(m_gerar, &QPushButton::clicked, this, &PaginaGradeEnvio::btGerarXMLClick);
     connect(m_semMovimento, &QCheckBox::toggled, this, [this](bool marcado) {
-        m_ctx.sessao().regras.tela.gerarSemMovimento = marcado;
+        DefineGerarSemMovimento(m_ctx.sessao(), marcado);
     });
     for (auto sinal : {&Tabela::linhaInserida, &Tabela::linhaRemovida})
         connect(&t, sinal, this, &PaginaGradeEnvio::atualizaEstado);
@@ -140,21 +138,7 @@ void PaginaGradeEnvio::btGerarXMLClick()
         m_gerando = false;
         return;
     }
-    const DadosDeclaracao dados = DadosDeclaracaoDaSessao(s);
-    AmbienteEstoque &amb = m_ctx.ambiente();
-    const CamposDaFinalidadeTabela campos(estoque, amb.estado.tituloDescritivo);
-    const ContextoRegrasItem regras = m_ctx.contextoRegras(campos);
-    RegistroItemTabela item(estoque);
-
-    GanchosGeracao g;
-    g.validaEmpresa = [&s] { return ValidaDadosEmpresa(s); };
-    g.validaItem = [&](Tabela &, int, QStringList &erros) {
-        RetornaErrosDoRegistroAtualDoEstoque(2, item, regras, erros);
-    };
-    g.preparaTabelaNcm = [&s] {
-        if (s.dm.cdsTabelaNCM.quantidadeTotal() == 0)
-            CarregaArquivoTabelaNcm(s.dm.cdsTabelaNCM, CaminhoTabelaNcmInstalada(s.pastas));
-    };
+    GanchosGeracao g = GanchosGeracaoDaSessao(s);
     g.abreCadastroEmpresa = [this] { Q_EMIT abrirCadastroEmpresa(); };
     g.exibeRelatorio = [&](const QString &titulo, const QStringList &linhas) {
         EmpresaArquivoTexto e;
@@ -174,13 +158,10 @@ void PaginaGradeEnvio::btGerarXMLClick()
         if (m_gravar->isEnabled())
             btGravarDadosEstoqueClick();
     };
-    g.slErrosDescNCM = &m_ctx.slErrosDescNCM;
-    g.ErrosNcmRelevantes = &m_ctx.ErrosNcmRelevantes;
-    g.ConsiderarProcedimento = &s.ConsiderarProcedimento;
-    g.totais = &s.dm.cdsTotais;
 
     m_gerar->setEnabled(false);
-    quorvel::btGerarXMLClick(estoque, dados, m_semMovimento->isChecked(), g, m_ctx.ui());
+    DefineGerarSemMovimento(s, m_semMovimento->isChecked());
+    GeraEnvioDaSessao(s, g);
     m_gerar->setEnabled(true);
     m_gerando = false;
     atualizaEstado();

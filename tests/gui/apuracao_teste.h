@@ -107,7 +107,6 @@ struct AmbienteApuracao
     InteracaoRoteirizada ui;
     std::unique_ptr<Sessao> s;
     std::unique_ptr<PaginaApuracao> pagina;
-    bool conectado = true;
 
     AmbienteApuracao()
     {
@@ -121,16 +120,10 @@ struct AmbienteApuracao
                                                {"84713019", "Outras máquinas portáteis", "", ""}});
         pagina = std::make_unique<PaginaApuracao>();
         pagina->liga(*s);
-        pagina->contexto()->conectado = [this] { return conectado; };
+        s->conectado = true;
         pagina->resize(1300, 640);
         GanchosEmpresas &g = s->ganchos;
-        g.defineCamposVisiveis = [this](const QString &finaModa) { return pagina->defineCamposVisiveis(finaModa); };
         g.criaCaixasValores = [this] { return pagina->CriaCaixasDeEdicaoDeValores(); };
-        g.carregaEstoque = [this](const QString &, QString &erro) {
-            const ResultadoCargaEstoque r = CarregaEstoqueDaEmpresa(pagina->contexto()->ambiente());
-            erro = r.erro;
-            return r.erro.isEmpty();
-        };
         g.limpaPreviaPlanilha = [this] { pagina->LimpaStringGrid(); };
     }
 

@@ -36,15 +36,10 @@ struct Captura
         janela = std::make_unique<TfPrincipal>(a.s->pastas, a.ui);
         PaginaApuracao *p = janela->paginaApuracao();
         p->liga(*a.s);
-        p->contexto()->conectado = [] { return true; };
+        a.s->conectado = true;
         GanchosEmpresas &g = a.s->ganchos;
-        g.defineCamposVisiveis = [p](const QString &fm) { return p->defineCamposVisiveis(fm); };
         g.criaCaixasValores = [p] { return p->CriaCaixasDeEdicaoDeValores(); };
         g.limpaPreviaPlanilha = [p] { p->LimpaStringGrid(); };
-        g.carregaEstoque = [p](const QString &, QString &) {
-            CarregaEstoqueDaEmpresa(p->contexto()->ambiente());
-            return true;
-        };
         janela->show();
         ativaJanela(janela.get());
         // The activation steps run from the event loop; they reset the tabs.

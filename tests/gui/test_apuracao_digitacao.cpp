@@ -147,8 +147,9 @@ TEST(ApuracaoDigitacao, Finalidade14RecusadaDepoisAceita)
     a.preenche("VR_UNITARIO_PMPF", "5");
     f->navegador()->aciona(NavegadorTabela::Gravar);
 
-    EXPECT_EQ(a.ui.mensagens(), QStringList({"Oper.PMPF - QT_PRODMERC não informada\nOper.PMPF - VR_BC_ST não "
-                                             "informado\nOper.PMPF - VR_ICMS_ST não informado"}));
+    // The lines name the fields by the titles the grid shows.
+    EXPECT_EQ(a.ui.mensagens(), QStringList({"Oper.PMPF - Prod.Quantidade não informada\nOper.PMPF - Vr.BC_ST não "
+                                             "informado\nOper.PMPF - Vr.ICMS-ST não informado"}));
     Tabela &t = a.estoque();
     EXPECT_EQ(t.estado(), EstadoTabela::Insercao);
     EXPECT_EQ(t.quantidade(), 0);

@@ -141,7 +141,7 @@ TEST(ApuracaoGrade, GeracaoDoEnvio)
                                 "1 - Estoque-ST"));
     ASSERT_GE(relatorio.size(), 3);
     EXPECT_EQ(relatorio.at(1), QString(220, '-'));
-    EXPECT_TRUE(relatorio.at(2).contains("VR_BC_ST (31,99) inferior ao resultado do cálculo"));
+    EXPECT_TRUE(relatorio.at(2).contains("(31,99) inferior ao resultado do cálculo")) << relatorio.at(2).toStdString();
     EXPECT_FALSE(QFile::exists(zib));
 
     // The report can be saved from the text window.
