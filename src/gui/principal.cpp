@@ -1,5 +1,7 @@
 #include "principal.h"
 
+#include "janelas_tabela_ncm.h"
+
 #include "app/inicializacao.h"
 #include "app/interacao.h"
 #include "app/memoria.h"
@@ -238,6 +240,7 @@ void TfPrincipal::instalaPaginasDosModulos()
     connect(this, &TfPrincipal::acessoGerencialDefinido, m_paginaMidias,
             [this](const AcessoGerencial &acesso) { m_paginaMidias->btDescomprimir()->setVisible(acesso.equipe); });
     m_paginaMidias->btDescomprimir()->setVisible(false);
+    new JanelasTabelaNcm(*this, *m_sessao);
     defineJanelaSobre(new TfSobre(this));
 }
 
