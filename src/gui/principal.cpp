@@ -227,6 +227,18 @@ void TfPrincipal::montaEmpresas()
 // The pages and windows other modules build, put in their places.
 void TfPrincipal::instalaPaginasDosModulos()
 {
+    // The stock pages of "Apuração" over the session, and their calls.
+    m_apuracao->liga(*m_sessao);
+    m_sessao->ganchos.criaCaixasValores = [this] { return m_apuracao->CriaCaixasDeEdicaoDeValores(); };
+    m_sessao->ganchos.limpaPreviaPlanilha = [this] { m_apuracao->LimpaStringGrid(); };
+    connect(this, &TfPrincipal::teclaEsc, m_apuracao, &PaginaApuracao::escPressionado);
+    connect(this, &TfPrincipal::digitacaoDiretaLimpa, m_apuracao, &PaginaApuracao::LimpaCaixasDeEdicao);
+    connect(m_apuracao, &PaginaApuracao::abrirCadastroEmpresa, this, [this] {
+        m_guias->setCurrentIndex(GuiaEmpresas);
+        mostraSubGuiaEmpresas(PaginaEmpresas::Cadastro);
+    });
+    adicionaRegraDeEstado([this] { m_apuracao->aplicaRegrasDeEstado(); });
+
     m_paginaMidias = new PaginaMidias(*m_sessao, m_midias);
     auto *layout = new QVBoxLayout(m_midias);
     layout->setContentsMargins(0, 0, 0, 0);
