@@ -8,6 +8,8 @@
 #include "pagina_midias.h"
 #include "principal.h"
 #include "tables/atualizacoes_tabela_ncm.h"
+#include "tables/tabela_fem.h"
+#include "tables/tabela_ncm_texto.h"
 #include "visualiza_dataset.h"
 
 #include <QAction>
@@ -39,6 +41,15 @@ void JanelasTabelaNcm::ligaMenus()
     connect(menus->AtualizaNCMRFB1(), &QAction::triggered, this, &JanelasTabelaNcm::atualizaNcmFederal);
     connect(menus->AtualizaNCMTAVRO1(), &QAction::triggered, this, &JanelasTabelaNcm::atualizaNcmPorCopia);
     connect(menus->ManutencaoNCM1(), &QAction::triggered, this, &JanelasTabelaNcm::abreManutencaoNcm);
+
+    // Management: the table files published from their pipe-separated texts.
+    menus->GeraTabelaNCM1()->setEnabled(true);
+    connect(menus->GeraTabelaNCM1(), &QAction::triggered, this, [this] {
+        GeraTabelaNcmDeTextoPipe(m_sessao.ui(), m_sessao.dm.cdsTabelaNCM, m_sessao.pastas);
+    });
+    menus->GeraTabelaFEM1()->setEnabled(true);
+    connect(menus->GeraTabelaFEM1(), &QAction::triggered, this,
+            [this] { ImportaTabFEMbin(m_sessao.dm, m_sessao.pastas, m_sessao.ui()); });
 }
 
 void JanelasTabelaNcm::abreTabelaNcm()

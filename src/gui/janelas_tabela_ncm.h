@@ -13,8 +13,9 @@ class TfPrincipal;
 class TfVisualizaDataSet;
 
 // The NCM table's windows and the menu entries that open them: "Tabela NCM"
-// ("Abrir" and the two updates, hidden as the menu says but working) and the
-// management entry "Tabela NCM - Manutenção". The windows are created once
+// ("Abrir" and the two updates, hidden as the menu says but working), the
+// management entry "Tabela NCM - Manutenção", and the management entries
+// that publish "TabNCM.bin" and "TabFEM.bin" from their pipe-separated texts. The windows are created once
 // and live as long as the main window.
 //
 //   new JanelasTabelaNcm(principal, sessao);
