@@ -499,6 +499,7 @@ bool TfPrincipal::atualizaConexao()
 {
     const EnderecosOnline e = enderecos();
     m_conectado = m_servicos.testaConexao ? m_servicos.testaConexao(e) : ConexaoInterNetOk(e);
+    m_sessao->conectado = m_conectado; // the NCM search and the item rules read it
     m_topo->mostraConexao(m_conectado);
     Q_EMIT conexaoVerificada(m_conectado);
     return m_conectado;
