@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 using namespace quorvel;
 
@@ -114,6 +116,56 @@ TEST(Decimal, DoubleIdaEVolta)
     for (double v : {10.999, 0.1, 0.3, -123456.789, 1e-300, 5e-324, 1.7976931348623157e308, 2.5})
         EXPECT_EQ(Decimal::deDouble(v).paraDouble(), v) << v;
     EXPECT_EQ(dec("32.997").truncado(2).paraDouble(), 32.99);
+}
+
+// Numbers of a few digits take integer fast paths; large ones the limb
+// arithmetic. Each operation on small numbers is checked against the same
+// operation carried through numbers too large for the fast paths (exact
+// either way), around the limits of those paths.
+TEST(Decimal, CaminhosRapidosIguaisAosGerais)
+{
+    const char *textos[] = {"0",
+                            "1",
+                            "-1",
+                            "0.5",
+                            "-0.29",
+                            "1.999",
+                            "300.99",
+                            "-10.999",
+                            "18",
+                            "0.0001",
+                            "999999999",
+                            "1000000000",
+                            "-4294967296.25",
+                            "9007199254740992",
+                            "9007199254740993",
+                            "0.9007199254740993",
+                            "999999999999999999",
+                            "-99999999999999999.9",
+                            "0.000000000000000000001",
+                            "123456789.123456789"};
+    const Decimal grande = dec("1000000000000000000000000000000"); // 10^30
+    for (const char *ta : textos) {
+        const Decimal a = dec(ta);
+        // Reading: 18 leading zeros take the text past the fast path.
+        const std::string longo = (ta[0] == '-' ? std::string("-000000000000000000") + (ta + 1)
+                                                : std::string("000000000000000000") + ta);
+        EXPECT_EQ(dec(longo.c_str()).textoSimples(), a.textoSimples()) << ta;
+        EXPECT_EQ(a.paraDouble(), std::strtod(a.textoSimples().c_str(), nullptr)) << ta;
+        for (int casas : {0, 2, 4}) {
+            const Decimal viaGrande = a.negativo() ? (a - grande).truncado(casas) + grande
+                                                   : (a + grande).truncado(casas) - grande;
+            EXPECT_EQ(a.truncado(casas).textoSimples(), viaGrande.textoSimples()) << ta << " " << casas;
+        }
+        for (const char *tb : textos) {
+            const Decimal b = dec(tb);
+            EXPECT_EQ((a + b).textoSimples(), (((a + grande) + b) - grande).textoSimples()) << ta << " + " << tb;
+            EXPECT_EQ((a - b).textoSimples(), (((a + grande) - b) - grande).textoSimples()) << ta << " - " << tb;
+            EXPECT_EQ((a * b).textoSimples(), ((a * grande) * b).divididoPorPotenciaDeDez(30).textoSimples())
+                << ta << " x " << tb;
+            EXPECT_EQ(Decimal::compara(a, b), Decimal::compara(a * grande, b * grande)) << ta << " ? " << tb;
+        }
+    }
 }
 
 TEST(Decimal, FormataComSeparadoresFixos)
