@@ -425,6 +425,32 @@ Decimal Decimal::deDouble(double valor)
 {
     if (!std::isfinite(valor) || valor == 0.0)
         return Decimal();
+    // Fast path: the fewest decimals k (up to 15) for which an integer r of
+    // at most 15 digits gives r / 10^k == valor. Two different decimals of at
+    // most 15 significant digits never round to the same double, so this is
+    // the shortest decimal that reads back as `valor` (the one the general
+    // path below finds), with the same places.
+    const double absoluto = std::fabs(valor);
+    if (absoluto < 1e15 && absoluto >= 1e-15) {
+        for (int k = 0; k <= 15; ++k) {
+            const double inteiro = std::nearbyint(absoluto * kPotenciasDouble[k]);
+            if (inteiro >= 1e15)
+                break;
+            if (inteiro >= 1.0 && inteiro / kPotenciasDouble[k] == absoluto) {
+                quint64 r = static_cast<quint64>(inteiro);
+                int casas = k;
+                while (casas > 0 && r % 10 == 0) {
+                    r /= 10;
+                    --casas;
+                }
+                Decimal d;
+                d.m_mag = deInteiro(r);
+                d.m_escala = casas;
+                d.m_negativo = valor < 0;
+                return d;
+            }
+        }
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, valor);
     return deTexto(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), '.').value_or(Decimal());

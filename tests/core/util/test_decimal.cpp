@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace quorvel;
 
@@ -164,6 +167,30 @@ TEST(Decimal, CaminhosRapidosIguaisAosGerais)
             EXPECT_EQ((a * b).textoSimples(), ((a * grande) * b).divididoPorPotenciaDeDez(30).textoSimples())
                 << ta << " x " << tb;
             EXPECT_EQ(Decimal::compara(a, b), Decimal::compara(a * grande, b * grande)) << ta << " ? " << tb;
+        }
+    }
+}
+
+// deDouble takes a short way for doubles that are decimals of up to 15
+// digits; it must give what reading the shortest text of the double gives.
+TEST(Decimal, DeDoubleIgualAoTextoMaisCurto)
+{
+    std::vector<double> valores = {0.1 + 0.2, 1.0 / 3.0, 3.141592653589793, 2.0 / 3.0 * 1e-10, 1e-15, 1e-16,
+                                   999999999999999.0, 999999999999999.9, 1e15, 123456789012345.6,
+                                   0.30000000000000004, 5e-324, 1e300, -2.5, 1e14, 1e-5, 1.5e-7, 4.35, 1.005,
+                                   9007199254740992.0, 10.999, 0.29, 32.99, -0.07, 1500.0, 18.0};
+    for (long long r : {1LL, 7LL, 99LL, 1999LL, 30099LL, 123456789LL, 999999999999999LL, 100000000000000LL})
+        for (int k = 0; k <= 17; ++k)
+            valores.push_back(double(r) / std::pow(10.0, k));
+    for (double v : valores) {
+        for (double x : {v, -v}) {
+            char buf[64];
+            const auto fim = std::to_chars(buf, buf + sizeof buf, x).ptr;
+            const Decimal esperado = Decimal::deTexto(std::string_view(buf, size_t(fim - buf)), '.').value();
+            const Decimal obtido = Decimal::deDouble(x);
+            EXPECT_EQ(obtido.textoSimples(), esperado.textoSimples()) << buf;
+            EXPECT_EQ(obtido.casas(), esperado.casas()) << buf;
+            EXPECT_EQ(obtido.paraDouble(), x) << buf;
         }
     }
 }
