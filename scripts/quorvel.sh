@@ -4,6 +4,7 @@
 #   bash scripts/quorvel.sh run  [-- ARGS]   install what is missing, build, start the program
 #   bash scripts/quorvel.sh test             install what is missing, build, run every test
 #   bash scripts/quorvel.sh build            install what is missing and build
+#   bash scripts/quorvel.sh deps             only install what is missing
 #
 # Environment: BUILD_DIR (default: build), QUORVEL_DIR (the data folder; by
 # default the program's own folder, or the user's data folder when that is not
@@ -48,6 +49,9 @@ build() {
 }
 
 case "$MODE" in
+  deps)
+    install_missing
+    ;;
   build)
     build
     ;;
@@ -66,7 +70,7 @@ case "$MODE" in
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600
     ;;
   *)
-    echo "uso: bash scripts/quorvel.sh run|test|build" >&2
+    echo "uso: bash scripts/quorvel.sh run|test|build|deps" >&2
     exit 2
     ;;
 esac
