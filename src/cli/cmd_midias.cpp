@@ -15,6 +15,7 @@
 #include "media/compressao.h"
 #include "media/documento_xml.h"
 #include "media/envio_midias.h"
+#include "view/texto_justificado.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -190,7 +191,7 @@ int comandoAnular(Contexto &ctx)
     estado.CheckBoxLeitura = true;
     estado.MemoJustificativas = justificativa;
 
-    ContextoAnulacao contexto{c.pastas, empresa, identidadeDoSistema(), {}, {}};
+    ContextoAnulacao contexto{c.pastas, empresa, identidadeDoSistema(), GeraTextoJustificado, {}};
     const ResultadoAnulacao r = GeraArquivoAnulacao(t, estado, contexto, *ctx.interacao);
     FechaAnulacao(t);
     if (!r.gerado)

@@ -27,6 +27,7 @@
 #include "app/interacao.h"
 #include "app/modulo_dados.h"
 #include "app/pastas.h"
+#include "online/download.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "tables/atualizacoes_tabela_ncm.h"
 #include "tables/busca_ncm.h"
@@ -34,13 +35,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -57,71 +53,27 @@ bool ehEndereco(const QString &origem)
     return s == QLatin1String("http") || s == QLatin1String("https");
 }
 
-// A plain download into `destino`: http(s) only, redirects only to places no
-// less safe, 30 s without data ends it, at most 256 MiB; `destino` is
+// A download into `destino` through the program's shared download: http(s)
+// only, redirects only to places no less safe, at most 256 MiB; `destino` is
 // replaced only by a complete 2xx answer.
-bool baixaUrl(const QString &endereco, const QString &destino, QString *erro)
+bool baixaUrl(const QString &endereco, const QString &destino, Interacao &interacao, QString *erro)
 {
-    const QUrl url(endereco);
-    if (!url.isValid() || !ehEndereco(endereco)) {
-        *erro = QStringLiteral("endereço inválido: ") + endereco;
-        return false;
-    }
-    QSaveFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly)) {
-        *erro = QStringLiteral("não foi possível criar ") + QDir::toNativeSeparators(destino);
-        return false;
-    }
-    QNetworkAccessManager rede;
-    QNetworkRequest pedido(url);
-    pedido.setTransferTimeout(30000);
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    pedido.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *resposta = rede.get(pedido);
-    bool grande = false;
-    QObject::connect(resposta, &QNetworkReply::readyRead, [&]() {
-        const QByteArray bloco = resposta->readAll();
-        if (arquivo.size() + bloco.size() > kTamanhoMaximoDownload) {
-            grande = true;
-            resposta->abort();
-            return;
-        }
-        arquivo.write(bloco);
-    });
-    QEventLoop laco;
-    QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-    if (!resposta->isFinished())
-        laco.exec();
-    const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    bool ok = !grande && resposta->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    if (ok) {
-        const QByteArray resto = resposta->readAll();
-        ok = arquivo.size() + resto.size() <= kTamanhoMaximoDownload && arquivo.write(resto) == resto.size();
-    }
-    if (!ok) {
-        *erro = grande ? QString(QStringLiteral("arquivo grande demais: ") + endereco)
-                       : QString(QStringLiteral("falha no download de ") + endereco + QStringLiteral(" (") +
-                                 (status ? QStringLiteral("HTTP %1").arg(status) : resposta->errorString()) +
-                                 QStringLiteral(")"));
-        resposta->deleteLater();
-        arquivo.cancelWriting();
-        return false;
-    }
-    resposta->deleteLater();
-    if (!arquivo.commit()) {
-        *erro = QStringLiteral("não foi possível gravar ") + QDir::toNativeSeparators(destino);
-        return false;
-    }
-    return true;
+    OpcoesDownload opcoes;
+    opcoes.tamanhoMaximo = kTamanhoMaximoDownload;
+    opcoes.interacao = &interacao;
+    const ResultadoDownload r = BaixaArquivo(QUrl(endereco), destino, opcoes);
+    if (!r.ok())
+        *erro = QStringLiteral("falha no download de ") + endereco + QStringLiteral(" (") + r.erro + QLatin1Char(')');
+    return r.ok();
 }
 
 // The download the update routines receive: an address is downloaded, a
 // local file is copied (the user's file is never moved or deleted).
-FuncaoDownload criaDownload(QString *erro)
+FuncaoDownload criaDownload(Interacao &interacao, QString *erro)
 {
-    return [erro](const QString &origem, const QString &destino) {
+    return [&interacao, erro](const QString &origem, const QString &destino) {
         if (ehEndereco(origem))
-            return baixaUrl(origem, destino, erro);
+            return baixaUrl(origem, destino, interacao, erro);
         const QFileInfo info(origem);
         if (!info.isFile()) {
             *erro = QStringLiteral("arquivo não encontrado: ") + QDir::toNativeSeparators(origem);
@@ -256,7 +208,7 @@ int atualizar(Contexto &ctx)
     if (!carregaTabela(ctx, pastas, tabela, saida))
         return saida;
     QString erroDownload;
-    const FuncaoDownload download = criaDownload(&erroDownload);
+    const FuncaoDownload download = criaDownload(*ctx.interacao, &erroDownload);
 
     if (modo == QLatin1String("json")) {
         const ResultadoAtualizacaoNcm r = AtualizaTabelaNcmFederal(

@@ -16,6 +16,8 @@
 #include "app/pastas.h"
 #include "media/erro_midia.h"
 #include "view/documento_midia.h"
+#include "view/escritor_planilha_xlsx.h"
+#include "view/exportacao_planilha.h"
 #include "view/ferramentas_grade.h"
 #include "view/relatorio_protocolo.h"
 #include "view/visualizador_midia.h"
@@ -84,9 +86,6 @@ int ver(Contexto &ctx)
         }
         return SaidaOk;
     }
-    if (modo == QLatin1String("--xlsx"))
-        return ctx.erro(QStringLiteral("exportação para planilha indisponível"));
-
     ModuloDados dados;
     DocumentoParametros parametros;
     VisualizadorMidia visualizador(dados, parametros, *ctx.interacao, opcoesDoContexto(ctx));
@@ -108,6 +107,20 @@ int ver(Contexto &ctx)
             return ctx.erro(ErroExportacao + QLatin1Char(' ') + erro);
         *ctx.out << QDir::toNativeSeparators(destino) << Qt::endl;
         return SaidaOk;
+    }
+    if (modo == QLatin1String("--xlsx")) {
+        const QString destino = QFileInfo(saida).absoluteFilePath();
+        QString erro;
+        switch (ExportaParaExcelFormatado(dados.cdsDadosEstoque, *ctx.interacao,
+                                          EscritorArquivoXlsx(destino, &erro))) {
+        case ResultadoExportacaoPlanilha::Gravada:
+            *ctx.out << QDir::toNativeSeparators(destino) << Qt::endl;
+            return SaidaOk;
+        case ResultadoExportacaoPlanilha::Falha:
+            return ctx.erro(erro);
+        default: // not confirmed (without --sim) or stopped: already told
+            return SaidaFalha;
+        }
     }
     for (const QString &linha : visualizador.linhasTexto())
         *ctx.out << linha << '\n';

@@ -9,7 +9,7 @@
 
 #include "app/versao.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -28,9 +28,27 @@ static void imprimeUso(QTextStream &s)
     s.flush();
 }
 
+static QtMessageHandler manipuladorPadrao = nullptr;
+
+// Without a desktop session Qt notes on standard error that it made its own
+// runtime folder; that note is not for the user of a batch command (and
+// would mix with the command's own messages). Everything else passes.
+static void filtraAvisosDoQt(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    if (tipo == QtWarningMsg && texto.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    manipuladorPadrao(tipo, contexto, texto);
+}
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    manipuladorPadrao = qInstallMessageHandler(filtraAvisosDoQt);
+    // The protocol report paints its PDF, which needs the graphical
+    // application; without a display it runs on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
 
     QTextStream out(stdout);

@@ -52,17 +52,19 @@ QString tituloOuPadrao(const QString &titulo)
     return titulo.isEmpty() ? QGuiApplication::applicationDisplayName() : titulo;
 }
 
+// The control of that name (any case) on the window itself: windows the
+// window owns (a viewer made by one of its pages) have their own.
 template <typename T>
 T *filhoPorNome(QWidget *janela, const QString &nome)
 {
     if (!janela)
         return nullptr;
-    if (T *direto = janela->findChild<T *>(nome))
-        return direto;
     const QList<T *> todos = janela->findChildren<T *>();
-    for (T *w : todos)
-        if (w->objectName().compare(nome, Qt::CaseInsensitive) == 0)
-            return w;
+    for (bool exato : {true, false})
+        for (T *w : todos)
+            if (w->window() == janela
+                && w->objectName().compare(nome, exato ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+                return w;
     return nullptr;
 }
 

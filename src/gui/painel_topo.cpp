@@ -1,5 +1,7 @@
 #include "painel_topo.h"
 
+#include "online/conexao.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -86,6 +88,7 @@ PainelTopo::PainelTopo(QWidget *parent)
     m_estado = new QLabel(m_internet);
     m_estado->setObjectName(QStringLiteral("stInternet"));
     m_estado->setMinimumWidth(90);
+    m_estado->setToolTip(QString::fromUtf8(DicaStatusInternet));
     m_http = new QToolButton(m_internet);
     m_http->setObjectName(QStringLiteral("btMensagensHttp"));
     m_http->setToolTip(QStringLiteral("Mensagens retornadas de servidor HTTP"));

@@ -1,24 +1,51 @@
 #include "principal.h"
 
+#include "janelas_tabela_ncm.h"
+
+#include "app/inicializacao.h"
 #include "app/interacao.h"
 #include "app/memoria.h"
+#include "app/sessao.h"
 #include "app/versao.h"
+#include "embaralha_janela.h"
+#include "interacao_dialogos.h"
+#include "media/ferramentas_zib.h"
 #include "menu_principal.h"
+#include "notas_fiscais_eletronicas.h"
+#include "online/conexao.h"
+#include "online/download.h"
+#include "online/sobre.h"
 #include "pagina_apuracao.h"
 #include "pagina_empresas.h"
+#include "pagina_empresas_cadastro.h"
+#include "pagina_empresas_lista.h"
+#include "pagina_empresas_selecao.h"
+#include "pagina_midias.h"
 #include "painel_status.h"
 #include "painel_topo.h"
+#include "registry/arquivo_empresas.h"
+#include "registry/lista_empresas.h"
+#include "registry/validacao_empresa.h"
+#include "sobre.h"
+#include "tables/carga_tabela_ncm.h"
 #include "versoes.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -80,13 +107,44 @@ void avancaColuna(QAbstractItemView *grade)
     grade->setCurrentIndex(modelo->index(atual.row(), coluna, atual.parent()));
 }
 
+// The top-level widget of a window, when it is one of the program's.
+QWidget *widgetDaJanela(QWindow *janela)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == janela)
+            return w;
+    return nullptr;
+}
+
+const QString DicaListaEmpresas =
+    QStringLiteral("Duplo clique na linha da empresa para abrir a tela de manutenção de dados");
+
 } // namespace
 
-TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *parent)
+ServicosPrincipal ServicosPrincipal::semRede()
+{
+    ServicosPrincipal s;
+    s.testaConexao = [](const EnderecosOnline &) { return false; };
+    s.download = [](const QString &, const QString &) { return false; };
+    s.abre = [](const QUrl &) { return false; };
+    s.verificaVersao = [](const ContextoAtualizacao &, Interacao &, const AcoesAtualizacao &) { return 0; };
+    s.pastasNomenclatura = QStringList();
+    return s;
+}
+
+TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *parent,
+                         ServicosPrincipal servicos)
     : QMainWindow(parent)
     , m_pastas(pastas)
     , m_interacao(interacao)
+    , m_servicos(std::move(servicos))
 {
+    // The data module comes first: the tables, the settings, the parameters
+    // document, then the field catalogue written to the application folder.
+    QDir().mkpath(m_pastas.DirCorrente());
+    m_sessao = std::make_unique<Sessao>(m_pastas, m_interacao);
+    m_sessao->dm.DataModuleCreate(m_pastas, &m_interacao);
+
     setObjectName(QStringLiteral("fPrincipal"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -94,6 +152,8 @@ TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *pa
     fonte.setPixelSize(11);
     setFont(fonte);
     montaJanela();
+    montaEmpresas();
+    instalaPaginasDosModulos();
     m_versoes = new TfVersoes(this);
 
     // Creation steps, in order.
@@ -113,6 +173,17 @@ TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *pa
     montaParametros();                                                     // 8
 
     ligaSinais();
+    ligaMenus();
+    adicionaRegraDeEstado([this] { aplicaRegrasDaJanela(); });
+    registraSubGuiaEmpresas(m_empresas->PageControl2()->currentIndex());
+
+    // The connectivity indicator: now and every 30 seconds.
+    m_timerInternet = new QTimer(this);
+    m_timerInternet->setObjectName(QStringLiteral("TimerStatusInternet"));
+    m_timerInternet->setInterval(30000);
+    connect(m_timerInternet, &QTimer::timeout, this, &TfPrincipal::atualizaConexao);
+    m_timerInternet->start();
+
     if (const QScreen *tela = QGuiApplication::primaryScreen())
         setGeometry(tela->availableGeometry());
 }
@@ -121,6 +192,107 @@ TfPrincipal::~TfPrincipal()
 {
     qApp->removeEventFilter(this);
     liberaRecursos();
+    // The pages look at the session: they go before it.
+    delete takeCentralWidget();
+}
+
+void TfPrincipal::montaEmpresas()
+{
+    Sessao &s = *m_sessao;
+    m_lista = new PaginaEmpresasLista(m_empresas->paginaLista());
+    auto *layoutLista = new QVBoxLayout(m_empresas->paginaLista());
+    layoutLista->setContentsMargins(0, 0, 0, 0);
+    layoutLista->addWidget(m_lista);
+
+    m_cadastro = new PaginaEmpresasCadastro(s, m_empresas->PageParametros(), m_empresas->paginaCadastro());
+    m_empresas->paginaCadastro()->layout()->addWidget(m_cadastro);
+    m_cadastro->fNotasFiscaisEletronicas()->setProperty(PropriedadeSemReativacao, true);
+
+    s.regras.aoEfeito = [this](const EfeitoTela &efeito) { aplicaEfeito(efeito); };
+
+    connect(m_lista, &PaginaEmpresasLista::linhaClicada, this, &TfPrincipal::clicaEmpresa);
+    connect(m_lista, &PaginaEmpresasLista::linhaDuploClique, this, &TfPrincipal::selecionaEmpresa);
+    connect(m_lista, &PaginaEmpresasLista::atualizarPedido, this, [this] {
+        AtualizaListaEmpresas(*m_sessao);
+        mostraEstadoEmpresas();
+        atualizaEstado();
+    });
+    connect(m_cadastro, &PaginaEmpresasCadastro::estadoAlterado, this, &TfPrincipal::atualizaEstado);
+    connect(m_cadastro, &PaginaEmpresasCadastro::empresaGravada, this, [this] {
+        mostraEstadoEmpresas();
+        atualizaEstado();
+    });
+}
+
+// The pages and windows other modules build, put in their places.
+void TfPrincipal::instalaPaginasDosModulos()
+{
+    // The stock pages of "Apuração" over the session, and their calls.
+    m_apuracao->liga(*m_sessao);
+    m_sessao->ganchos.criaCaixasValores = [this] { return m_apuracao->CriaCaixasDeEdicaoDeValores(); };
+    m_sessao->ganchos.limpaPreviaPlanilha = [this] { m_apuracao->LimpaStringGrid(); };
+    connect(this, &TfPrincipal::teclaEsc, m_apuracao, &PaginaApuracao::escPressionado);
+    connect(this, &TfPrincipal::digitacaoDiretaLimpa, m_apuracao, &PaginaApuracao::LimpaCaixasDeEdicao);
+    connect(m_apuracao, &PaginaApuracao::abrirCadastroEmpresa, this, [this] {
+        m_guias->setCurrentIndex(GuiaEmpresas);
+        mostraSubGuiaEmpresas(PaginaEmpresas::Cadastro);
+    });
+    adicionaRegraDeEstado([this] { m_apuracao->aplicaRegrasDeEstado(); });
+
+    m_paginaMidias = new PaginaMidias(*m_sessao, m_midias);
+    auto *layout = new QVBoxLayout(m_midias);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_paginaMidias);
+    connect(m_guias, &QTabWidget::currentChanged, this, [this](int indice) {
+        if (indice == GuiaMidias)
+            m_paginaMidias->entraNaGuia();
+    });
+    connect(m_paginaMidias, &PaginaMidias::empresaClicada, this, &TfPrincipal::defineEmpresaSelecionada);
+    // "Descomprimir" only for the staff entries of the allowlist.
+    connect(this, &TfPrincipal::acessoGerencialDefinido, m_paginaMidias,
+            [this](const AcessoGerencial &acesso) { m_paginaMidias->btDescomprimir()->setVisible(acesso.equipe); });
+    m_paginaMidias->btDescomprimir()->setVisible(false);
+    new JanelasTabelaNcm(*this, *m_sessao);
+    defineJanelaSobre(new TfSobre(this));
+}
+
+void TfPrincipal::ligaMenus()
+{
+    MenuPrincipal *m = m_menus;
+    connect(m->Sobre1(), &QAction::triggered, this, &TfPrincipal::mostraSobre);
+    m->Sobre1()->setEnabled(true);
+
+    const QList<LinkWeb> links = LinksWeb(enderecos());
+    const QList<QAction *> acoes = {m->Resolucao4855(), m->Resolucao5029(), m->PaginaAjuda1(),
+                                    m->PaginaMoxtavro1(), m->SenhaKelda1()};
+    for (const LinkWeb &link : links) {
+        for (QAction *acao : acoes) {
+            if (acao->text() != link.nome)
+                continue;
+            const QString endereco = link.endereco;
+            connect(acao, &QAction::triggered, this, [this, acao, endereco] { abreLink(acao, endereco); });
+            acao->setEnabled(true);
+        }
+    }
+
+    connect(m->LocalMoxtavro1(), &QAction::triggered, this, &TfPrincipal::defineLocalMoxtavro);
+    m->LocalMoxtavro1()->setEnabled(true);
+    connect(m->CompactarZib1(), &QAction::triggered, this,
+            [this] { CompactarArquivoParaZib(m_interacao, m_pastas); });
+    m->CompactarZib1()->setEnabled(true);
+    connect(m->DescompactarZib1(), &QAction::triggered, this,
+            [this] { DescompactarArquivoZib(m_interacao, m_pastas); });
+    m->DescompactarZib1()->setEnabled(true);
+
+    connect(m_topo, &PainelTopo::ajudaPedida, this, &TfPrincipal::abreAjuda);
+    m_topo->tbAjuda()->setEnabled(true);
+    connect(m_topo, &PainelTopo::mensagensHttpPedidas, this, [this] {
+        QToolButton *botao = m_topo->btMensagensHttp();
+        botao->setEnabled(false);
+        AbrePaginaStatusHttp(enderecos(), atualizaConexao(), m_interacao,
+                             m_servicos.abre ? m_servicos.abre : AbridorPadrao());
+        botao->setEnabled(true);
+    });
 }
 
 void TfPrincipal::montaJanela()
@@ -211,20 +383,33 @@ void TfPrincipal::ligaSinais()
     qApp->installEventFilter(this);
 }
 
-// --- Creation steps of other modules -------------------------------------
+// --- Creation steps ----------------------------------------------------------
 
-// The empty parameters document (filled in montaParametros).
+// The parameters document, the work lists and the management allowlist are
+// the session's (built with it, before the window).
 void TfPrincipal::criaDocumentoParametros() {}
-// The shared work lists and the management allowlist.
 void TfPrincipal::criaListasDeTrabalho() {}
+
 // The company register from the company file; no company selected; the
 // number of company records.
-void TfPrincipal::recuperaEmpresas() {}
-// The parameters document, its option groups and the lists of valid codes.
-void TfPrincipal::montaParametros() {}
-// On destruction: ConsiderarProcedimento off, work lists and parameters
-// document freed, in-memory tables closed (errors ignored).
-void TfPrincipal::liberaRecursos() {}
+void TfPrincipal::recuperaEmpresas()
+{
+    RecuperaBackupEmpresa(*m_sessao);
+    m_sessao->Empresa.ID = 0;
+}
+
+// The option groups of the parameters document.
+void TfPrincipal::montaParametros()
+{
+    m_cadastro->atualiza();
+}
+
+// On destruction: ConsiderarProcedimento off (the tables go with the session).
+void TfPrincipal::liberaRecursos()
+{
+    if (m_sessao)
+        m_sessao->defineConsiderarProcedimento(false);
+}
 
 // --- State ----------------------------------------------------------------
 
@@ -287,6 +472,189 @@ void TfPrincipal::mostraVersoes()
     m_versoes->mostra();
 }
 
+void TfPrincipal::defineJanelaSobre(QDialog *janela)
+{
+    m_sobre = janela;
+}
+
+void TfPrincipal::mostraSobre()
+{
+    if (m_sobre) {
+        m_sobre->exec();
+        return;
+    }
+    m_interacao.mensagem(TextoSobre().join(QLatin1Char('\n')) + QStringLiteral("\n\n") + RotuloVersaoSobre(),
+                         QString::fromUtf8(TituloSobre));
+}
+
+EnderecosOnline TfPrincipal::enderecos() const
+{
+    const ConfigIni &config = m_sessao->config;
+    return LeEnderecosOnline([&config](const QString &secao, const QString &chave, const QString &padrao) {
+        return config.leTexto(secao, chave, padrao);
+    });
+}
+
+bool TfPrincipal::atualizaConexao()
+{
+    const EnderecosOnline e = enderecos();
+    m_conectado = m_servicos.testaConexao ? m_servicos.testaConexao(e) : ConexaoInterNetOk(e);
+    m_sessao->conectado = m_conectado; // the NCM search and the item rules read it
+    m_topo->mostraConexao(m_conectado);
+    Q_EMIT conexaoVerificada(m_conectado);
+    return m_conectado;
+}
+
+void TfPrincipal::abreLink(QAction *acao, const QString &endereco)
+{
+    acao->setEnabled(false);
+    AbreLink(endereco, m_conectado, m_interacao, m_servicos.abre ? m_servicos.abre : AbridorPadrao());
+    acao->setEnabled(true);
+}
+
+void TfPrincipal::abreAjuda()
+{
+    m_topo->tbAjuda()->setEnabled(false);
+    OpcoesDownload opcoes;
+    opcoes.interacao = &m_interacao;
+    AbreAjuda(m_pastas.DirCorrente(), enderecos(), atualizaConexao(), m_interacao,
+              m_servicos.abre ? m_servicos.abre : AbridorPadrao(), opcoes);
+    m_topo->tbAjuda()->setEnabled(true);
+}
+
+void TfPrincipal::defineLocalMoxtavro()
+{
+    EntradaTexto pede = m_servicos.pedeTexto;
+    if (!pede) {
+        pede = [this](const QString &titulo, const QString &rotulo, const QString &valor) -> std::optional<QString> {
+            auto *dialogos = dynamic_cast<InteracaoDialogos *>(&m_interacao);
+            if (dialogos && dialogos->semDialogos())
+                return std::nullopt;
+            bool ok = false;
+            const QString texto = QInputDialog::getText(this, titulo, rotulo, QLineEdit::Normal, valor, &ok);
+            if (!ok)
+                return std::nullopt;
+            return texto;
+        };
+    }
+    DefineLocalMOXTAVRO(m_sessao->config, m_interacao, pede);
+}
+
+// --- Companies ----------------------------------------------------------------
+
+void TfPrincipal::mostraEstadoEmpresas()
+{
+    Sessao &s = *m_sessao;
+    m_lista->mostraLinhas(s.ListBoxEmpresas.linhas, s.ListBoxEmpresas.selecionada);
+    defineEmpresaSelecionada(s.stEmpresaSelecionada);
+    definePerfilEmpresa(s.PanelPerfilEmpresa);
+    s.regras.tela.textoEmpresaSelecionada = s.stEmpresaSelecionada;
+    m_cadastro->atualiza();
+}
+
+void TfPrincipal::clicaEmpresa(int linha)
+{
+    Sessao &s = *m_sessao;
+    s.ListBoxEmpresas.selecionada = linha;
+    LocalizaRegistroEmpresa(s);
+    mostraEstadoEmpresas();
+    atualizaEstado();
+}
+
+void TfPrincipal::selecionaEmpresa(int linha)
+{
+    Sessao &s = *m_sessao;
+    s.ListBoxEmpresas.selecionada = linha;
+    s.JanelaPrincipalAtiva = true; // the double click came from this window
+    const SelecaoEmpresaTela r = SelecionaEmpresaDaLista(s);
+
+    m_guias->setTabVisible(GuiaEmpresas, true);
+    m_guias->setTabVisible(GuiaMidias, r.abaMidiasVisivel);
+    mostraApuracao(r.abaApuracaoVisivel);
+    if (r.modoEntrada != SelecaoEmpresaTela::SemModo)
+        m_apuracao->mostraModoDeEntrada(PaginaApuracao::SubGuia(r.modoEntrada));
+    if (m_apuracao->PageControl3()->isTabVisible(r.paginaApuracao))
+        m_apuracao->PageControl3()->setCurrentIndex(r.paginaApuracao);
+    if (r.fichaInclusao)
+        m_apuracao->PageDigitacao()->setCurrentIndex(PaginaApuracao::FichaInclusao);
+    if (m_guias->isTabVisible(r.abaAtiva))
+        m_guias->setCurrentIndex(r.abaAtiva);
+    mostraSubGuiaEmpresas(r.subAbaEmpresas == SelecaoEmpresaTela::SubAbaCadastro ? PaginaEmpresas::Cadastro
+                                                                                 : PaginaEmpresas::Lista);
+    mostraEstadoEmpresas();
+    Q_EMIT empresaSelecionada(r);
+    atualizaEstado();
+}
+
+void TfPrincipal::geraListaDeEmpresas()
+{
+    GeraListaEmpresas(*m_sessao);
+    mostraEstadoEmpresas();
+}
+
+void TfPrincipal::mostraSubGuiaEmpresas(int indice)
+{
+    {
+        const QSignalBlocker bloqueio(m_empresas->PageControl2());
+        m_empresas->PageControl2()->setCurrentIndex(indice);
+    }
+    registraSubGuiaEmpresas(m_empresas->PageControl2()->currentIndex());
+    atualizaEstado();
+}
+
+void TfPrincipal::registraSubGuiaEmpresas(int indice)
+{
+    Sessao &s = *m_sessao;
+    const SubAbaEmpresas aba = indice == PaginaEmpresas::Cadastro ? SubAbaEmpresas::Cadastro
+                               : indice == PaginaEmpresas::Sobre  ? SubAbaEmpresas::Sobre
+                                                                  : SubAbaEmpresas::ListaDeEmpresas;
+    s.regras.tela.subAbaEmpresas = aba;
+    s.SubAbaCadastroAtiva = aba == SubAbaEmpresas::Cadastro;
+    s.HabilitarControleDbEdit = s.SubAbaCadastroAtiva;
+}
+
+void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
+{
+    Sessao &s = *m_sessao;
+    switch (efeito.tipo) {
+    case EfeitoTela::MostraEmpresaSelecionada: DefineCaptionEmpresa(s, true); break;
+    case EfeitoTela::LimpaEmpresaSelecionada: s.stEmpresaSelecionada.clear(); break;
+    case EfeitoTela::LimpaPainelEmpresa: s.PanelPerfilEmpresa.clear(); break;
+    case EfeitoTela::DesmarcaEmpresaSelecionada: s.Empresa.Selecionada = false; break;
+    case EfeitoTela::OcultaAbaApuracao: mostraApuracao(false); break;
+    case EfeitoTela::QuantidadeEmpresas: s.Empresa.Quantidade = efeito.numero; break;
+    case EfeitoTela::DecodificaParametrosCadastro: DecodificaParametrosCadastro(s); break;
+    case EfeitoTela::MostraListaEmpresas:
+        // Asked from inside a delete: the list is rebuilt once the table is
+        // at rest.
+        QTimer::singleShot(0, this, [this] {
+            m_guias->setCurrentIndex(GuiaEmpresas);
+            mostraSubGuiaEmpresas(PaginaEmpresas::Lista);
+            if (m_sessao->JanelaPrincipalAtiva)
+                geraListaDeEmpresas();
+        });
+        break;
+    default: break;
+    }
+    defineEmpresaSelecionada(s.stEmpresaSelecionada);
+    definePerfilEmpresa(s.PanelPerfilEmpresa);
+    s.regras.tela.textoEmpresaSelecionada = s.stEmpresaSelecionada;
+    Q_EMIT efeitoTela(efeito);
+}
+
+void TfPrincipal::aplicaRegrasDaJanela()
+{
+    const int guia = m_guias->currentIndex();
+    const bool deTrabalho = guia == GuiaEmpresas || guia == GuiaApuracao;
+    m_cadastro->aplicaRegrasDeEstado(deTrabalho);
+    if (deTrabalho)
+        m_perfilEmpresa->setVisible(true);
+    if (m_sessao->ListBoxEmpresas.linhas.isEmpty())
+        m_lista->defineDica(DicaCadastrarEmpresa);
+    if (guia == GuiaEmpresas)
+        m_lista->ListBoxEmpresas()->setToolTip(DicaListaEmpresas);
+}
+
 // --- Activation -------------------------------------------------------------
 
 void TfPrincipal::reiniciaGuias()
@@ -306,11 +674,17 @@ void TfPrincipal::ativa()
         return;
     m_ativando = true;
     reiniciaGuias();                                       // 1
+    registraSubGuiaEmpresas(m_empresas->PageControl2()->currentIndex());
+    m_sessao->cadastro.abaAtiva = AbaParametros::Finalidade;
     preparaVisualizador();                                 // 2
     const AcessoGerencial acesso = acessoGerencial();
     m_topo->btMensagensHttp()->setVisible(acesso.master);  // 3
     habilitaListaEmpresas(false);                          // 4
     verificaInternetEVersao();                             // 5
+    if (m_encerrando) {                                    // a new version is being installed
+        m_ativando = false;
+        return;
+    }
     migraInstalacaoAnterior();                             // 6
     geraListaEmpresas();                                   // 7, 8
     preparaPesquisaNCM();                                  // 9
@@ -338,9 +712,23 @@ void TfPrincipal::aoMudarJanelaComFoco(QWindow *janela)
     if (tipo == Qt::Popup || tipo == Qt::ToolTip || tipo == Qt::SplashScreen)
         return;
     if (janela != windowHandle()) {
-        m_focoEraOutraJanela = true;
+        // Message boxes, file and text dialogs, and windows that are part of
+        // a screen (the NF-e keys) leave the main window active, as far as
+        // the activation steps go: closing them does not run those steps
+        // again (the first-run message would otherwise come back forever).
+        QWidget *w = widgetDaJanela(janela);
+        const bool parteDaJanela = w
+            && (qobject_cast<QMessageBox *>(w) || qobject_cast<QFileDialog *>(w)
+                || qobject_cast<QInputDialog *>(w) || w->property(PropriedadeSemReativacao).toBool());
+        if (!parteDaJanela) {
+            m_focoEraOutraJanela = true;
+            m_sessao->JanelaPrincipalAtiva = false;
+            m_sessao->regras.tela.janelaPrincipalAtiva = false;
+        }
         return;
     }
+    m_sessao->JanelaPrincipalAtiva = true;
+    m_sessao->regras.tela.janelaPrincipalAtiva = true;
     if (!m_focoEraOutraJanela)
         return;
     m_focoEraOutraJanela = false;
@@ -357,9 +745,240 @@ void TfPrincipal::aoTrocarGuiaPrincipal(int)
 
 void TfPrincipal::aoTrocarSubGuiaEmpresas(int indice)
 {
+    registraSubGuiaEmpresas(indice);
     m_interacao.status(QString());
     trocaSubGuiaEmpresas(indice);
     atualizaEstado();
+}
+
+// The user changed the sub-tab of "Empresas" (PageControl2Change).
+void TfPrincipal::trocaSubGuiaEmpresas(int indice)
+{
+    Sessao &s = *m_sessao;
+    Tabela &empresas = s.dm.cdsEmpresas;
+    const bool lista = indice == PaginaEmpresas::Lista;
+
+    // Leaving the registration: a valid record is posted, any other dropped.
+    if (s.JanelaPrincipalAtiva && lista && empresas.emEdicao()) {
+        if (ValidaDadosEmpresa(s).isEmpty())
+            empresas.posta();
+        else
+            empresas.cancela();
+    }
+
+    if (lista || s.ListBoxEmpresas.linhas.isEmpty()) {
+        if (s.dm.tagDsEmpresas > 0 || s.ListBoxEmpresas.linhas.isEmpty() || lista)
+            GeraListaEmpresas(s);
+        s.dm.tagDsEmpresas = 0;
+    } else if (indice == PaginaEmpresas::Cadastro) {
+        m_interacao.status(QStringLiteral("Atualizando dados..."));
+        if (!s.ListBoxEmpresas.temSelecao()) {
+            m_interacao.status(QString());
+            m_interacao.mensagem(QStringLiteral("Selecione uma empresa lista como referência!"));
+            mostraSubGuiaEmpresas(PaginaEmpresas::Lista);
+        } else {
+            if (s.dm.cdsDadosEstoque.tag() > 0 && s.ganchos.gravaEstoque)
+                s.ganchos.gravaEstoque();
+            m_interacao.status(QStringLiteral("Gerando lista das empresas..."));
+            mostraApuracao(false);
+            LocalizaRegistroEmpresa(s);
+            DefineCaptionEmpresa(s, true);
+            s.cadastro.abaAtiva = AbaParametros::Finalidade;
+        }
+    }
+
+    // Always: the modality and reason groups of the record's purpose (the
+    // selected company's when the record has none).
+    s.defineConsiderarProcedimento(true);
+    RegistroParametrosEmpresa registro = RegistroParametrosAtual(empresas);
+    const QString codigo = RetornaParametrosEmpresa(registro);
+    int finalidade = 0;
+    const QChar digito = codigo.size() > 1 ? codigo.at(1) : QChar();
+    if (!digito.isNull() && s.documento.faixaFinalidade.contains(digito))
+        finalidade = digito.digitValue();
+    else
+        finalidade = s.Empresa.FL_FINALIDADE.toInt();
+    PreencheParametrosModalidadeSubModalidade(s.cadastro, registro, finalidade);
+    mostraEstadoEmpresas();
+}
+
+// The user changed the parameter tab (PageParametrosChange).
+void TfPrincipal::trocaGuiaParametros(int indice)
+{
+    Sessao &s = *m_sessao;
+    s.cadastro.abaAtiva = AbaParametros(qBound(0, indice, 3));
+    if (s.cadastro.finalidade.escolhido() || indice <= 0)
+        return;
+    if (!ValidaDadosEmpresa(s).isEmpty())
+        return;
+    RegistroParametrosEmpresa registro = RegistroParametrosAtual(s.dm.cdsEmpresas);
+    PreencheParametrosModalidadeSubModalidade(s.cadastro, registro, 0);
+    AplicaDispositivoNoRegistro(s.dm.cdsEmpresas, registro);
+    m_cadastro->atualiza();
+}
+
+// --- Activation steps ---------------------------------------------------------
+
+void TfPrincipal::preparaVisualizador()
+{
+    Q_EMIT visualizadorPreparado(m_sessao->config.CamposEstruturais());
+}
+
+AcessoGerencial TfPrincipal::acessoGerencial() const
+{
+    const Identidade &id = m_sessao->identidade;
+    AcessoGerencial a;
+    a.dominioInterno = id.dominioInterno();
+    a.master = id.ehGerenteMaster();
+    a.equipe = id.ehGerenteEquipe();
+    Q_EMIT const_cast<TfPrincipal *>(this)->acessoGerencialDefinido(a);
+    return a;
+}
+
+void TfPrincipal::habilitaListaEmpresas(bool habilitada)
+{
+    m_lista->ListBoxEmpresas()->setEnabled(habilitada);
+}
+
+void TfPrincipal::verificaInternetEVersao()
+{
+    if (!atualizaConexao())
+        return;
+    ContextoAtualizacao contexto;
+    contexto.dirCorrente = m_pastas.DirCorrente();
+    contexto.enderecos = enderecos();
+    AcoesAtualizacao acoes = AcoesAtualizacao::padrao();
+    // Ending for the installer goes through the close steps (saving).
+    acoes.encerraPrograma = [this] {
+        m_encerrando = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+        return true;
+    };
+    if (m_servicos.abre)
+        acoes.abre = m_servicos.abre;
+    if (m_servicos.verificaVersao)
+        m_servicos.verificaVersao(contexto, m_interacao, acoes);
+    else
+        AtualizaVersaoAplicativo(contexto, m_interacao, acoes);
+}
+
+void TfPrincipal::migraInstalacaoAnterior()
+{
+    Sessao &s = *m_sessao;
+    const QString anterior = m_servicos.pastaAnterior.value_or(pastaInstalacaoAnterior(m_pastas.DirCorrente()));
+    const ResultadoMigracao r = CopiaInstalacaoAnterior(anterior, m_pastas, m_interacao);
+    // The company list arrived after the register was loaded (empty, as
+    // there was no company file): load it now, or the next company file
+    // written would replace it with only the companies typed since.
+    if (r.listaEmpresasCopiada && s.dm.cdsEmpresas.quantidadeTotal() == 0)
+        RecuperaBackupEmpresa(s);
+}
+
+void TfPrincipal::geraListaEmpresas()
+{
+    m_sessao->defineConsiderarProcedimento(false);
+    geraListaDeEmpresas();
+}
+
+void TfPrincipal::preparaPesquisaNCM()
+{
+    Q_EMIT pesquisaNcmPreparada();
+}
+
+void TfPrincipal::carregaTabelaNCM()
+{
+    Sessao &s = *m_sessao;
+    const QString url =
+        enderecos().noSite(QLatin1String(CaminhoArquivosAplicativo) + QStringLiteral("TabNCM.bin"));
+    // Without a connection the published copy is not asked for (it could
+    // only fail, after a long wait).
+    FuncaoDownload baixa;
+    if (m_conectado) {
+        baixa = m_servicos.download ? m_servicos.download : [](const QString &u, const QString &destino) {
+            return DownloadArquivo(u, destino);
+        };
+    }
+    const QStringList nomenclatura = m_servicos.pastasNomenclatura.value_or(
+        PastasNomenclaturaDistribuida(m_pastas, QCoreApplication::applicationDirPath()));
+    const ResultadoCargaNcm r =
+        CarregaTabelaNcmInicial(m_interacao, m_pastas, s.dm.cdsTabelaNCM, baixa, url, nomenclatura);
+    Q_EMIT tabelaNcmCarregada(r.carregada);
+}
+
+bool TfPrincipal::decidePrimeiroUso()
+{
+    Sessao &s = *m_sessao;
+    const DecisaoPrimeiraExecucao d =
+        DecidePrimeiraExecucao(s.dm.cdsEmpresas.quantidadeTotal(), s.ListBoxEmpresas.linhas.size(),
+                               QDir::toNativeSeparators(m_pastas.DirCorrente()), s.config.EmailSuporte());
+    m_lista->defineDica(d.dica);
+    MostraPrimeiraExecucao(d, m_interacao);
+    if (d.acao == AcaoPrimeiraExecucao::EncerrarAplicacao)
+        return false;
+    if (d.acao == AcaoPrimeiraExecucao::AbrirCadastro)
+        mostraSubGuiaEmpresas(PaginaEmpresas::Cadastro);
+    return true;
+}
+
+void TfPrincipal::limpaDigitacaoDireta()
+{
+    Q_EMIT digitacaoDiretaLimpa();
+}
+
+void TfPrincipal::removeVersaoAnterior()
+{
+    SubstituiTormisel(m_pastas, m_interacao);
+}
+
+// --- Close steps ----------------------------------------------------------------
+
+void TfPrincipal::gravaEmpresaSelecionada()
+{
+    Sessao &s = *m_sessao;
+    const Tabela &t = s.dm.cdsEmpresas;
+    if (t.linhaAtual() < 0 && !t.emEdicao())
+        return;
+    const QString inscricao = t.texto(QStringLiteral("CD_IE")).trimmed();
+    if (!inscricao.isEmpty())
+        s.config.gravaSelecionada(inscricao);
+}
+
+void TfPrincipal::cancelaEdicaoEstoque()
+{
+    Tabela &t = m_sessao->dm.cdsDadosEstoque;
+    if (t.emEdicao())
+        t.cancela();
+}
+
+bool TfPrincipal::estoqueComAlteracoes() const
+{
+    return m_sessao->dm.cdsDadosEstoque.tag() > 0;
+}
+
+void TfPrincipal::gravaEstoque()
+{
+    if (m_sessao->ganchos.gravaEstoque)
+        m_sessao->ganchos.gravaEstoque();
+}
+
+void TfPrincipal::gravaEmpresasAlteradas()
+{
+    GravaArquivoEmpresas(*m_sessao);
+}
+
+// --- Keys -------------------------------------------------------------------------
+
+void TfPrincipal::escPressionado()
+{
+    m_sessao->dm.cdsTabelaNCM.removeFiltro();
+    Q_EMIT teclaEsc();
+}
+
+void TfPrincipal::embaralhaCampoComFoco()
+{
+    QWidget *foco = QApplication::focusWidget();
+    QWidget *janela = QApplication::activeWindow();
+    EmbaralhaJanela(janela ? janela : this, foco);
 }
 
 // --- Close ------------------------------------------------------------------

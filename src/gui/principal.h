@@ -1,15 +1,24 @@
 #pragma once
 
 #include "app/pastas.h"
+#include "media/envio_midias.h"
+#include "online/ajuda.h"
+#include "online/atualizacao.h"
+#include "tables/arquivo_tabela_ncm.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QScrollArea;
 class QTabWidget;
+class QTimer;
 
 namespace quorvel {
 
@@ -17,9 +26,37 @@ class Interacao;
 class MenuPrincipal;
 class PaginaApuracao;
 class PaginaEmpresas;
+class PaginaEmpresasCadastro;
+class PaginaEmpresasLista;
+class PaginaMidias;
 class PainelStatus;
 class PainelTopo;
 class TfVersoes;
+struct EfeitoTela;
+struct SelecaoEmpresaTela;
+struct Sessao;
+
+// What the main window reaches outside the process. Each member left empty
+// does the real thing: the connection check against the configured site
+// (ConexaoInterNetOk), DownloadArquivo, the desktop's opener, the version
+// check (AtualizaVersaoAplicativo, ending the program through the window's
+// close), the shipped nomenclature folders, a QInputDialog for text, and the
+// folder of an earlier installation (pastaInstalacaoAnterior).
+// Tests and scripts replace them.
+struct ServicosPrincipal
+{
+    std::function<bool(const EnderecosOnline &)> testaConexao;
+    FuncaoDownload download;
+    AbridorEndereco abre;
+    std::function<int(const ContextoAtualizacao &, Interacao &, const AcoesAtualizacao &)> verificaVersao;
+    std::optional<QStringList> pastasNomenclatura;
+    EntradaTexto pedeTexto;
+    std::optional<QString> pastaAnterior;
+
+    // Never reaches the network: no connection, downloads fail, nothing
+    // opens, no shipped nomenclature.
+    static ServicosPrincipal semRede();
+};
 
 // Who may use the management functions. Decided at each activation.
 struct AcessoGerencial
@@ -35,19 +72,28 @@ struct AcessoGerencial
 // ("Empresas", "Apuração", "Mídias geradas/transmitidas"), the status panel
 // `msgPanel` and the progress bar `ProgressBar1`; above them the menu bar.
 //
-// The window owns the order of start, activation and close. Steps that belong
-// to other modules are the protected virtual methods below, called at their
-// place in that order; each module fills its own.
+// The window owns a Sessao and the order of start, activation and close; the
+// steps are the protected virtual methods below, called at their place in
+// that order. Each step calls the core; steps that other pages carry out are
+// announced by signals. The company list and the registration screen are
+// PaginaEmpresasLista and PaginaEmpresasCadastro.
 class TfPrincipal : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Runs the creation steps: working folders, caption, tabs.
-    TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *parent = nullptr);
+    // Creates the session (data module, settings, parameters document) and
+    // runs the creation steps: working folders, caption, company file, tabs,
+    // option groups.
+    TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *parent = nullptr,
+                ServicosPrincipal servicos = {});
     ~TfPrincipal() override;
 
     const Pastas &pastas() const { return m_pastas; }
     Interacao &interacao() const { return m_interacao; }
+    // The process-wide state of the work in progress. Other pages keep their
+    // data here and wire the session's hooks (ganchos) to their modules.
+    Sessao &sessao() const { return *m_sessao; }
+    const ServicosPrincipal &servicos() const { return m_servicos; }
 
     PainelTopo *painelTopo() const { return m_topo; }
     MenuPrincipal *menus() const { return m_menus; }
@@ -56,6 +102,9 @@ public:
     QTabWidget *PageControl1() const { return m_guias; }
     PaginaEmpresas *paginaEmpresas() const { return m_empresas; }
     PaginaApuracao *paginaApuracao() const { return m_apuracao; }
+    PaginaEmpresasLista *listaEmpresas() const { return m_lista; }
+    PaginaEmpresasCadastro *cadastroEmpresas() const { return m_cadastro; }
+    PaginaMidias *paginaMidiasGeradas() const { return m_paginaMidias; }
     QWidget *paginaMidias() const { return m_midias; }
     PainelStatus *painelStatus() const { return m_status; }
     TfVersoes *fVersoes() const { return m_versoes; }
@@ -92,53 +141,105 @@ public:
     // The version history ("Versões").
     void mostraVersoes();
 
+    // The About window ("&Sobre"): the window given to defineJanelaSobre,
+    // shown modally; until one is given, the About texts in a message.
+    void defineJanelaSobre(QDialog *janela);
+    void mostraSobre();
+
+    // --- Companies ------------------------------------------------------
+    // A click on line `linha` of the company list (LocalizaRegistroEmpresa).
+    void clicaEmpresa(int linha);
+    // A double click on line `linha` (ListBoxEmpresasDblClick): selects the
+    // company and shows its tabs.
+    void selecionaEmpresa(int linha);
+    // Rebuilds the company list (GeraListaEmpresas) and shows it.
+    void geraListaDeEmpresas();
+    // Shows the session's company state: list lines, selected-company line,
+    // parameter panel, registration inputs and option groups. Call after
+    // changing companies through the core.
+    void mostraEstadoEmpresas();
+    // Makes a sub-tab of "Empresas" current as the program does (the change
+    // rules of a user's tab change do not run).
+    void mostraSubGuiaEmpresas(int indice);
+
+    // --- Connection -----------------------------------------------------
+    // Checks the connection now and shows it in the "Internet:" group; the
+    // timer TimerStatusInternet does it every 30,000 ms.
+    bool atualizaConexao();
+    bool conectado() const { return m_conectado; }
+    QTimer *TimerStatusInternet() const { return m_timerInternet; }
+    EnderecosOnline enderecos() const;
+
+    // Windows whose closing must not run the activation steps again (sub-
+    // dialogs of a screen, like the NF-e keys window) carry this property
+    // set to true. Message boxes and file or text dialogs never do.
+    static constexpr const char *PropriedadeSemReativacao = "quorvelSemReativacao";
+
+Q_SIGNALS:
+    // A company was selected by a double click (after the tabs were set).
+    void empresaSelecionada(const quorvel::SelecaoEmpresaTela &selecao);
+    // A table rule asked for a window effect that the company screens do
+    // not handle (stock grid, save and generate buttons).
+    void efeitoTela(const quorvel::EfeitoTela &efeito);
+    // Activation steps that other pages carry out.
+    void visualizadorPreparado(int camposEstruturais);  // step 2
+    void acessoGerencialDefinido(const quorvel::AcessoGerencial &acesso); // steps 3, 13
+    void pesquisaNcmPreparada();                         // step 9
+    void tabelaNcmCarregada(bool carregada);             // step 10
+    void digitacaoDiretaLimpa();                         // step 12
+    // Esc was pressed (the NCM filter is already off): clear the search box.
+    void teclaEsc();
+    void conexaoVerificada(bool conectado);
+
 protected:
     // --- Activation, in order ----------------------------------------------
+    // Each step does its part through the core; tests replace them to watch
+    // the order.
     // 2: preset the viewer's column-title style ("CamposEstruturais").
-    virtual void preparaVisualizador() {}
+    virtual void preparaVisualizador();
     // 3, 13: who may use the management controls.
-    virtual AcessoGerencial acessoGerencial() const { return {}; }
+    virtual AcessoGerencial acessoGerencial() const;
     // 4 (false) and 12 (true): the company list is disabled while starting.
-    virtual void habilitaListaEmpresas(bool) {}
+    virtual void habilitaListaEmpresas(bool habilitada);
     // 5: internet check and, when connected, the version check (may end the
     // program to install a new version).
-    virtual void verificaInternetEVersao() {}
+    virtual void verificaInternetEVersao();
     // 6: copy the files of an earlier installation.
-    virtual void migraInstalacaoAnterior() {}
+    virtual void migraInstalacaoAnterior();
     // 7, 8: ConsiderarProcedimento off; build the company list.
-    virtual void geraListaEmpresas() {}
+    virtual void geraListaEmpresas();
     // 9: NCM search box and stock grid titles (the "Tabela FEM" sub-tab is
     // hidden here by the window itself).
-    virtual void preparaPesquisaNCM() {}
+    virtual void preparaPesquisaNCM();
     // 10: load the NCM table.
-    virtual void carregaTabelaNCM() {}
+    virtual void carregaTabelaNCM();
     // 11: first-run decision; returns false when the program must end.
-    virtual bool decidePrimeiroUso() { return true; }
+    virtual bool decidePrimeiroUso();
     // 12: clear the direct-entry boxes.
-    virtual void limpaDigitacaoDireta() {}
+    virtual void limpaDigitacaoDireta();
     // 15: remove the program this one replaced.
-    virtual void removeVersaoAnterior() {}
+    virtual void removeVersaoAnterior();
 
     // --- Close, in order (step 1, the tag, is the window's) -----------------
     // 2: write the current company's state registration to "Selecionada".
-    virtual void gravaEmpresaSelecionada() {}
+    virtual void gravaEmpresaSelecionada();
     // 3: cancel a pending edit of the stock table.
-    virtual void cancelaEdicaoEstoque() {}
+    virtual void cancelaEdicaoEstoque();
     // 4: the stock table has unsaved changes / save the stock file.
-    virtual bool estoqueComAlteracoes() const { return false; }
-    virtual void gravaEstoque() {}
+    virtual bool estoqueComAlteracoes() const;
+    virtual void gravaEstoque();
     // 5: write the company file and its backup if companies changed.
-    virtual void gravaEmpresasAlteradas() {}
+    virtual void gravaEmpresasAlteradas();
 
     // --- Tabs and keys ----------------------------------------------------
     // Company sub-tab change (after the status line is cleared).
-    virtual void trocaSubGuiaEmpresas(int) {}
+    virtual void trocaSubGuiaEmpresas(int indice);
     // Parameter tab change.
-    virtual void trocaGuiaParametros(int) {}
+    virtual void trocaGuiaParametros(int indice);
     // Esc: switch the NCM table's filter off and clear the search box.
-    virtual void escPressionado() {}
+    virtual void escPressionado();
     // F2: scramble the text of the focused control.
-    virtual void embaralhaCampoComFoco() {}
+    virtual void embaralhaCampoComFoco();
 
     void closeEvent(QCloseEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -158,9 +259,27 @@ private:
     void aoTrocarSubGuiaEmpresas(int indice);
     void aoMudarJanelaComFoco(QWindow *janela);
     bool trataTecla(QWidget *alvo, int tecla);
+    void montaEmpresas();
+    void instalaPaginasDosModulos();
+    void ligaMenus();
+    void aplicaEfeito(const EfeitoTela &efeito);
+    void aplicaRegrasDaJanela();
+    void registraSubGuiaEmpresas(int indice);
+    void abreLink(QAction *acao, const QString &endereco);
+    void abreAjuda();
+    void defineLocalMoxtavro();
 
     Pastas m_pastas;
     Interacao &m_interacao;
+    ServicosPrincipal m_servicos;
+    std::unique_ptr<Sessao> m_sessao;
+    bool m_conectado = false;
+    bool m_encerrando = false;
+    QTimer *m_timerInternet = nullptr;
+    QPointer<QDialog> m_sobre;
+    PaginaEmpresasLista *m_lista = nullptr;
+    PaginaEmpresasCadastro *m_cadastro = nullptr;
+    PaginaMidias *m_paginaMidias = nullptr;
     int m_tag = 0;
     bool m_ativando = false;
     bool m_regrasPendentes = false;

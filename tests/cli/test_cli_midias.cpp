@@ -2,6 +2,7 @@
 // with the transmitter stand-in as the real program.
 
 #include "media/compressao.h"
+#include "view/texto_justificado.h"
 
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
@@ -126,6 +127,20 @@ TEST(CliMidias, CatalogoEnvioEAnulacao)
     s = cli(dir, {QStringLiteral("midias")});
     EXPECT_EQ(s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3);
     EXPECT_TRUE(s.out.contains(QStringLiteral("|Anulação|")));
+
+    // A long justification is laid out in justified lines of 100 characters.
+    const QString longa = QStringLiteral(
+        "As quantidades declaradas no arquivo transmitido foram digitadas com erro na coluna de valores e o "
+        "contribuinte solicita a anulação deste envio para apresentar nova declaração corrigida");
+    s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("anular"), NomeB, QStringLiteral("--justificativa"), longa});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    const QByteArray anulacao = quorvel::DescomprimirDados(pasta.le(s.out.trimmed()));
+    QStringList justificadas;
+    quorvel::GeraTextoJustificado(justificadas, longa, 100);
+    ASSERT_GE(justificadas.size(), 3);
+    EXPECT_EQ(justificadas.at(1).size(), 100);
+    for (const QString &linha : justificadas.mid(1))
+        EXPECT_TRUE(anulacao.contains(linha.toLatin1())) << linha.toStdString();
 }
 
 TEST(CliMidias, ErrosDeUso)

@@ -92,9 +92,11 @@ TEST(CliVer, TextoXmlECsvDaMidia)
     EXPECT_TRUE(linhas.at(1).contains("|'7891234567895|"));
     EXPECT_TRUE(s.err.contains(QStringLiteral("Dados exportados com sucesso para: ")));
 
-    s = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), pasta.arquivo(QStringLiteral("x.xlsx"))});
-    EXPECT_EQ(s.codigo, 3);
-    EXPECT_TRUE(s.err.contains(QStringLiteral("exportação para planilha indisponível")));
+    const QString xlsx = pasta.arquivo(QStringLiteral("x.xlsx"));
+    s = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), xlsx});
+    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out, QDir::toNativeSeparators(xlsx) + QLatin1Char('\n'));
+    EXPECT_TRUE(QFile::exists(xlsx));
 }
 
 TEST(CliVer, ErrosDeUsoArquivoEDocumento)
@@ -141,8 +143,6 @@ TEST(CliProtocolo, MidiaTransmitidaGravaPdf)
     const QString zib = midia(pasta, Doc41);
     const QString pdf = pasta.arquivo(QStringLiteral("protocolo.pdf"));
     const Saida s = cli({QStringLiteral("protocolo"), zib, pdf});
-    if (s.codigo == 3 && s.err.contains(QStringLiteral("QGuiApplication")))
-        GTEST_SKIP() << "quorvel-cli runs without a QGuiApplication; the PDF needs one";
     ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
     QProcess p;
     p.start(QStringLiteral("pdftotext"),

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -54,7 +55,8 @@ struct JanelaDeTeste
 
     JanelaDeTeste()
     {
-        janela = std::make_unique<TfPrincipal>(Pastas(pasta.caminho()), interacao);
+        janela = std::make_unique<TfPrincipal>(Pastas(pasta.caminho()), interacao, nullptr,
+                                               ServicosPrincipal::semRede());
         interacao.setJanelaPrincipal(janela.get());
     }
 };
@@ -64,7 +66,7 @@ class PrincipalRegistrada : public TfPrincipal
 {
 public:
     PrincipalRegistrada(const Pastas &pastas, Interacao &interacao)
-        : TfPrincipal(pastas, interacao)
+        : TfPrincipal(pastas, interacao, nullptr, ServicosPrincipal::semRede())
     {
     }
 
@@ -153,7 +155,7 @@ TEST(TfPrincipal, BarraDeFerramentasEMenus)
 
     struct Botao { QToolButton *botao; QString texto; QString dica; bool habilitado; };
     const Botao botoes[] = {
-        {topo->tbAjuda(), "&Ajuda ", "Ajuda operacional geral", false}, // help not built yet
+        {topo->tbAjuda(), "&Ajuda ", "Ajuda operacional geral", true},
         {topo->tbGerencial(), "&Gerencial", "Perfil gerencial", false}, // hidden until allowed
         {topo->tbFinalizar(), "&Finalizar", "Finalizar o aplicativo", true},
     };
@@ -172,13 +174,13 @@ TEST(TfPrincipal, BarraDeFerramentasEMenus)
     topo->mostraConexao(true);
     EXPECT_EQ(topo->textoConexao(), QStringLiteral("Disponível"));
 
-    // Menu bar: every item present; what is not in the program yet is disabled.
+    // Menu bar: every item present and wired.
     struct Item { QString texto; bool habilitado; };
     QList<Item> barra;
     for (QAction *a : j.menuBar()->actions())
         barra.append({a->text(), a->isEnabled()});
-    const QList<Item> esperado = {{"&Sobre", false},  {"Versões", true},    {"&Links", true},
-                                  {"Local MOXTAVRO", false}, {"Tabela NCM", true}, {"&Sair", true}};
+    const QList<Item> esperado = {{"&Sobre", true},  {"Versões", true},    {"&Links", true},
+                                  {"Local MOXTAVRO", true}, {"Tabela NCM", true}, {"&Sair", true}};
     ASSERT_EQ(barra.size(), esperado.size());
     for (int i = 0; i < esperado.size(); ++i) {
         EXPECT_EQ(barra[i].texto, esperado[i].texto);
@@ -280,9 +282,8 @@ TEST(TfPrincipal, LinhaDeStatusEBarraDeProgresso)
     QLabel *painel = j.painelStatus()->msgPanel();
     QProgressBar *barra = j.painelStatus()->ProgressBar1();
     // The NCM search tab's hint line, shown only while the status is empty.
-    auto *dica = new QLabel("Digite parte de um valor", j.paginaApuracao()->paginaDigitacao(
-                                                             PaginaApuracao::TabelaNCM));
-    dica->setObjectName("stMensagens");
+    auto *dica = j.paginaApuracao()->paginaDigitacao(PaginaApuracao::TabelaNCM)->findChild<QLabel *>("stMensagens");
+    ASSERT_NE(dica, nullptr);
 
     struct CasoStatus { QString texto; Qt::CursorShape cursor; bool dicaVisivel; };
     const CasoStatus status[] = {
@@ -429,11 +430,23 @@ TEST(TfPrincipal, AtivaAoMostrarENovamenteDepoisDeUmDialogo)
     ASSERT_TRUE(processaAte([&] { return ativacoes() == 1; }));
     EXPECT_EQ(j.painelStatus()->msgPanel()->text(), QStringLiteral("Concluído"));
 
+    // Another window of the program: closing it activates the main window
+    // again, and the steps run once more.
+    QDialog outra(&j);
     quandoModalAparecer([](QWidget *modal) { modal->close(); });
-    interacao.mensagem("Aviso");
+    outra.exec();
     ASSERT_TRUE(ativaJanela(&j));
     ASSERT_TRUE(processaAte([&] { return ativacoes() == 2; }));
     QCoreApplication::processEvents();
+    EXPECT_EQ(ativacoes(), 2);
+
+    // A message box is part of the step that shows it: closing it does not
+    // start the steps again (a first-run message would come back forever).
+    quandoModalAparecer([](QWidget *modal) { modal->close(); });
+    interacao.mensagem("Aviso");
+    ASSERT_TRUE(ativaJanela(&j));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(ativacoes(), 2);
 }
 

@@ -10,7 +10,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quorvel {
 
@@ -26,27 +28,6 @@ constexpr quint32 kMaximoTamanhoCampo = 1u << 20;
 // about 9 to 17 bytes in memory. 16 million cells is four times the largest
 // table the program keeps (100,000 stock items x 38 fields).
 constexpr quint64 kMaximoCelulas = quint64(16) << 20;
-
-class Escritor
-{
-public:
-    QByteArray dados;
-    void u8(quint8 v) { dados.append(char(v)); }
-    void u16(quint16 v) { anexa(qToLittleEndian(v)); }
-    void u32(quint32 v) { anexa(qToLittleEndian(v)); }
-    void u64(quint64 v) { anexa(qToLittleEndian(v)); }
-    void i64(qint64 v) { u64(quint64(v)); }
-    void f64(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        u64(bits);
-    }
-    void bytes(const QByteArray &b) { dados.append(b); }
-
-private:
-    template <typename T> void anexa(T v) { dados.append(reinterpret_cast<const char *>(&v), sizeof v); }
-};
 
 // Reads with bounds checks; any read past the end sets `falhou`.
 class Leitor
@@ -148,25 +129,108 @@ QVariant valorDoInteiro(TipoCampo tipo, qint64 i)
 
 } // namespace
 
+namespace {
+
+// The file's bytes written at a pointer into a buffer that grows by doubling
+// (one cell at a time through QByteArray::append is most of the cost of a
+// large table).
+class EscritorRapido
+{
+public:
+    explicit EscritorRapido(qsizetype reserva) : m_dados(std::max<qsizetype>(reserva, 64), Qt::Uninitialized) {}
+
+    // Room for `n` more bytes; returns where they go.
+    char *garante(qsizetype n)
+    {
+        if (m_usados + n > m_dados.size())
+            m_dados.resize(std::max(m_dados.size() * 2, m_usados + n));
+        return m_dados.data() + m_usados;
+    }
+    void avanca(qsizetype n) { m_usados += n; }
+    template <typename T> void valor(T v)
+    {
+        v = qToLittleEndian(v);
+        std::memcpy(garante(sizeof v), &v, sizeof v);
+        avanca(sizeof v);
+    }
+    void u8(quint8 v)
+    {
+        *garante(1) = char(v);
+        avanca(1);
+    }
+    void bytes(const char *p, qsizetype n)
+    {
+        std::memcpy(garante(n), p, size_t(n));
+        avanca(n);
+    }
+    // u32 length + UTF-8 bytes of the text (the same bytes QString::toUtf8 gives).
+    void texto(const QString &t)
+    {
+        const qsizetype n = t.size();
+        char *inicio = garante(4 + 3 * n);
+        char *p = inicio + 4;
+        const char16_t *u = reinterpret_cast<const char16_t *>(t.constData());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = u[i];
+            if (c < 0x80) {
+                *p++ = char(c);
+            } else if (c < 0x800) {
+                *p++ = char(0xC0 | (c >> 6));
+                *p++ = char(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                // Surrogates: left to Qt's encoder.
+                const QByteArray utf8 = t.toUtf8();
+                const quint32 tamanho = qToLittleEndian(quint32(utf8.size()));
+                inicio = garante(4 + utf8.size());
+                std::memcpy(inicio, &tamanho, 4);
+                std::memcpy(inicio + 4, utf8.constData(), size_t(utf8.size()));
+                avanca(4 + utf8.size());
+                return;
+            } else {
+                *p++ = char(0xE0 | (c >> 12));
+                *p++ = char(0x80 | ((c >> 6) & 0x3F));
+                *p++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        const quint32 tamanho = qToLittleEndian(quint32(p - inicio - 4));
+        std::memcpy(inicio, &tamanho, 4);
+        avanca(p - inicio);
+    }
+    qsizetype tamanho() const { return m_usados; }
+    char *dados() { return m_dados.data(); }
+    QByteArray resultado()
+    {
+        m_dados.truncate(m_usados);
+        return std::move(m_dados);
+    }
+
+private:
+    QByteArray m_dados;
+    qsizetype m_usados = 0;
+};
+
+} // namespace
+
 QByteArray SerializaTabela(const Tabela &tabela)
 {
-    Escritor e;
-    e.dados.reserve(1024 + qsizetype(tabela.quantidadeTotal()) * tabela.quantidadeCampos() * 9);
-    e.dados.append(kAssinatura, sizeof kAssinatura);
-    e.u16(VersaoArquivoTabela);
-    e.u16(0);
-    e.u64(0); // total size, patched below
+    EscritorRapido e(1024 + qsizetype(tabela.quantidadeTotal()) * tabela.quantidadeCampos() * 9);
+    e.bytes(kAssinatura, sizeof kAssinatura);
+    e.valor<quint16>(VersaoArquivoTabela);
+    e.valor<quint16>(0);
+    e.valor<quint64>(0); // total size, patched below
     const int n = tabela.quantidadeCampos();
-    e.u32(quint32(n));
+    e.valor<quint32>(quint32(n));
+    std::vector<TipoCampo> tipos;
     for (const Campo &c : tabela.campos()) {
         const QByteArray nome = c.nome.toUtf8();
         e.u8(quint8(c.tipo));
-        e.u32(quint32(c.tamanhoEfetivo()));
-        e.u16(quint16(nome.size()));
-        e.bytes(nome);
+        e.valor<quint32>(quint32(c.tamanhoEfetivo()));
+        e.valor<quint16>(quint16(nome.size()));
+        e.bytes(nome.constData(), nome.size());
+        tipos.push_back(c.tipo);
     }
     const int linhas = tabela.quantidadeTotal();
-    e.u64(quint64(linhas));
+    e.valor<quint64>(quint64(linhas));
     for (int l = 0; l < linhas; ++l) {
         const Registro r = tabela.registroArmazenado(l);
         for (int f = 0; f < n; ++f) {
@@ -175,27 +239,27 @@ QByteArray SerializaTabela(const Tabela &tabela)
                 continue;
             }
             e.u8(1);
-            const TipoCampo tipo = tabela.campo(f).tipo;
+            const TipoCampo tipo = tipos[size_t(f)];
             switch (tipo) {
-            case TipoCampo::Texto: {
-                const QByteArray t = r.texto(f).toUtf8();
-                e.u32(quint32(t.size()));
-                e.bytes(t);
+            case TipoCampo::Texto: e.texto(r.texto(f)); break;
+            case TipoCampo::Flutuante: {
+                const double v = r.real(f);
+                quint64 bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                e.valor<quint64>(bits);
                 break;
             }
-            case TipoCampo::Flutuante: e.f64(r.real(f)); break;
-            case TipoCampo::Inteiro: e.i64(r.inteiro(f)); break;
-            default: e.i64(inteiroDoValor(tipo, r.valor(f))); break;
+            case TipoCampo::Inteiro: e.valor<quint64>(quint64(r.inteiro(f))); break;
+            default: e.valor<quint64>(quint64(inteiroDoValor(tipo, r.valor(f)))); break;
             }
         }
     }
-    const quint64 total = quint64(e.dados.size()) + kTamanhoCrc;
+    const quint64 total = quint64(e.tamanho()) + kTamanhoCrc;
     const quint64 totalLe = qToLittleEndian(total);
-    std::memcpy(e.dados.data() + 12, &totalLe, sizeof totalLe);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(e.dados.constData()),
-                            uInt(e.dados.size()));
-    e.u32(quint32(crc));
-    return e.dados;
+    std::memcpy(e.dados() + 12, &totalLe, sizeof totalLe);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(e.dados()), uInt(e.tamanho()));
+    e.valor<quint32>(quint32(crc));
+    return e.resultado();
 }
 
 bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *erro)

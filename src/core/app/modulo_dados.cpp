@@ -172,7 +172,7 @@ void ModuloDados::criaArquivosTransmissiveis()
         texto("FL_TRANSMITIDO", 15, "Transmitido").largura(8),
         dataHora("DT_PROTOCOLO", "Data-Transmissão").largura(10),
         texto("HR_PROTOCOLO", 10, "Hora-Transmissão"),
-        texto("NR_PROTOCOLO", 15, "Nr.Protocolo"),
+        texto("NR_PROTOCOLO", 20, "Nr.Protocolo"), // the transmitter writes up to 20
         inteiro("QT_ITENS").oculto(),
         texto("CD_SHA1", 40, "Verificador Integridade"),
         texto("DS_RESPONSAVEL_TIPO", 50, "Responsável Tipo"),

@@ -1,5 +1,6 @@
 #include "app/sessao.h"
 
+#include "app/ligacoes.h"
 #include "registry/arquivo_empresas.h"
 #include "registry/validacao_empresa.h"
 
@@ -19,6 +20,11 @@ Sessao::Sessao(const Pastas &p, Interacao &i)
     MontaGruposParametros(documento, cadastro);
     cadastro.regrasAtivas = ConsiderarProcedimento;
     ParametrosEstoque.ArquivoEmpresa_txt = pastas.arquivo(QStringLiteral("Empresas.txt"));
+    enderecos = LeEnderecosOnline(
+        [this](const QString &secao, const QString &chave, const QString &padrao) {
+            return config.leTexto(secao, chave, padrao);
+        });
+    LigaModulos(*this);
 }
 
 void Sessao::defineConsiderarProcedimento(bool ativas)

@@ -6,18 +6,26 @@
 // one Sessao for the life of the process; the CLI and the tests make their
 // own. There is no global instance: routines receive the Sessao they work on.
 //
-// Other modules (stock, media) add their own members here as they arrive.
+// The modules are tied to the session in app/ligacoes.h (LigaModulos, run by
+// the constructor), which also builds what each workflow takes from it.
 
 #include "app/config_ini.h"
+#include "app/consulta_fem_atualizada.h"
 #include "app/identidade.h"
 #include "app/interacao.h"
 #include "app/modulo_dados.h"
 #include "app/parametros.h"
 #include "app/pastas.h"
 #include "app/regras_tabelas.h"
+#include "media/catalogo_midias.h"
+#include "media/parametros_documento.h"
+#include "online/enderecos.h"
 #include "registry/chaves_nfe.h"
 #include "registry/empresa.h"
 #include "registry/ganchos_empresas.h"
+#include "stock/ambiente_estoque.h"
+#include "tables/consulta_ncm_tabela.h"
+#include "tables/indice_tabela_ncm.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,8 +46,9 @@ struct Sessao
 {
     // Binds the settings to pastas.arquivo("CONFIG.ini"), creates the empty
     // tables, builds the parameters document and fills the data-origin and
-    // purpose groups, and reads the user identity. Touches no file but the
-    // settings (read only).
+    // purpose groups, reads the user identity and the web addresses, and
+    // wires the modules (LigaModulos). Touches no file but the settings (read
+    // only); IniciaSessao (app/ligacoes.h) does the start-up work.
     Sessao(const Pastas &pastas, Interacao &interacao);
     Sessao(const Sessao &) = delete;
     Sessao &operator=(const Sessao &) = delete;
@@ -75,8 +84,25 @@ struct Sessao
     bool JanelaPrincipalAtiva = true;  // the main window is the active window
     bool SubAbaCadastroAtiva = false;  // "&Cadastro/Manutenção" is the active sub-tab of "Empresas"
 
-    // Calls into modules built elsewhere; no-ops until the main window wires them.
+    // Calls into the stock and media modules, wired by LigaModulos; the
+    // desktop program adds the window ones (criaCaixasValores,
+    // limpaPreviaPlanilha).
     GanchosEmpresas ganchos;
+
+    // ---- reference tables, web addresses, media and stock (app/ligacoes.h)
+    IndiceTabelaNcm indiceNcm{dm.cdsTabelaNCM};      // code lookup and search index of cdsTabelaNCM
+    ConsultaNcmTabela consultaNcm{indiceNcm};        // the NCM table as the item rules see it
+    ConsultaFemAtualizada consultaFem{dm.cdsTabelaFEM}; // the FEM table as the item rules see it
+    EnderecosOnline enderecos;                       // [ONLINE] of CONFIG.ini
+    bool conectado = false;                          // the connectivity indicator's last answer
+    CatalogoMidias catalogoMidias;                   // the media page's state
+    TCatalogoEmp CatalogoEmp;                        // the media catalogue's view of the company
+    // The stock screens' state and the selected company as the stock
+    // routines see it: use AmbienteEstoqueDaSessao, which refreshes `empresa`.
+    AmbienteEstoque ambienteEstoque;
+    QStringList slErrosDescNCM;                      // NCM notices of the item rules
+    int ErrosNcmRelevantes = 0;
+    PainelDica *dicaEstoque = nullptr;               // hint strip of the direct-entry screen (window)
 
     Interacao &ui() const { return *interacao; }
 

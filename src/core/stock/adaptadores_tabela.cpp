@@ -32,35 +32,37 @@ void RegistroItemTabela::recarregaCampos()
     }
 }
 
-int RegistroItemTabela::indice(const QString &campo) const
+int RegistroItemTabela::indiceCampo(const QString &campo) const
 {
     auto it = m_indices.find(campo);
     if (it == m_indices.end())
         it = m_indices.find(campo.toUpper());
-    if (it == m_indices.end())
+    return it == m_indices.end() ? -1 : it->second;
+}
+
+int RegistroItemTabela::indice(const QString &campo) const
+{
+    const int i = indiceCampo(campo);
+    if (i < 0)
         throw ErroCampoInexistente(campo);
-    return it->second;
+    return i;
 }
 
 const InfoCampo *RegistroItemTabela::infoCampo(const QString &campo) const
 {
-    auto it = m_indices.find(campo);
-    if (it == m_indices.end())
-        it = m_indices.find(campo.toUpper());
-    return it == m_indices.end() ? nullptr : &m_campos.at(it->second);
+    const int i = indiceCampo(campo);
+    return i < 0 ? nullptr : &m_campos.at(i);
 }
 
-bool RegistroItemTabela::vazio(const QString &campo) const
+bool RegistroItemTabela::vazioEm(int i) const
 {
-    const int i = indice(campo);
     if (m_t.nulo(i))
         return true;
-    return m_t.campo(i).tipo == TipoCampo::Texto && texto(campo).isEmpty();
+    return m_t.campo(i).tipo == TipoCampo::Texto && textoEm(i).isEmpty();
 }
 
-double RegistroItemTabela::valor(const QString &campo) const
+double RegistroItemTabela::valorEm(int i) const
 {
-    const int i = indice(campo);
     if (!m_t.emEdicao() && m_t.linhaAtual() >= 0) {
         // The stored row, without going through a QVariant.
         const Registro r = m_t.registro(m_t.linhaAtual());
@@ -69,9 +71,13 @@ double RegistroItemTabela::valor(const QString &campo) const
     return m_t.real(i);
 }
 
-QString RegistroItemTabela::texto(const QString &campo) const
+Decimal RegistroItemTabela::decimalEm(int i) const
 {
-    const int i = indice(campo);
+    return Decimal::deDouble(valorEm(i));
+}
+
+QString RegistroItemTabela::textoEm(int i) const
+{
     if (!m_t.emEdicao() && m_t.linhaAtual() >= 0)
         return m_t.registro(m_t.linhaAtual()).texto(i);
     return m_t.texto(i);
@@ -83,9 +89,8 @@ void RegistroItemTabela::abreEdicao()
         m_t.edita();
 }
 
-void RegistroItemTabela::gravaTexto(const QString &campo, const QString &texto)
+void RegistroItemTabela::gravaTextoEm(int i, const QString &texto)
 {
-    const int i = indice(campo);
     abreEdicao();
     if (m_t.campo(i).tipo == TipoCampo::Texto)
         m_t.defineTexto(i, texto);
@@ -93,11 +98,35 @@ void RegistroItemTabela::gravaTexto(const QString &campo, const QString &texto)
         m_t.defineNulo(i);
 }
 
-void RegistroItemTabela::gravaValor(const QString &campo, double valor)
+void RegistroItemTabela::gravaValorEm(int i, double valor)
 {
-    const int i = indice(campo);
     abreEdicao();
     m_t.defineReal(i, valor);
+}
+
+bool RegistroItemTabela::vazio(const QString &campo) const
+{
+    return vazioEm(indice(campo));
+}
+
+double RegistroItemTabela::valor(const QString &campo) const
+{
+    return valorEm(indice(campo));
+}
+
+QString RegistroItemTabela::texto(const QString &campo) const
+{
+    return textoEm(indice(campo));
+}
+
+void RegistroItemTabela::gravaTexto(const QString &campo, const QString &texto)
+{
+    gravaTextoEm(indice(campo), texto);
+}
+
+void RegistroItemTabela::gravaValor(const QString &campo, double valor)
+{
+    gravaValorEm(indice(campo), valor);
 }
 
 int RegistroItemTabela::posicao() const

@@ -34,6 +34,14 @@ public:
     void gravaValor(const QString &campo, double valor) override;
     int posicao() const override;
 
+    int indiceCampo(const QString &campo) const override;
+    bool vazioEm(int indice) const override;
+    double valorEm(int indice) const override;
+    Decimal decimalEm(int indice) const override;
+    QString textoEm(int indice) const override;
+    void gravaTextoEm(int indice, const QString &texto) override;
+    void gravaValorEm(int indice, double valor) override;
+
     // Builds the field list again (after fields were added or changed).
     void recarregaCampos();
 

@@ -19,6 +19,20 @@ void RegistroItem::gravaDecimal(const QString &campo, const Decimal &valor)
     gravaValor(campo, valor.paraDouble());
 }
 
+int RegistroItem::indiceCampo(const QString &campo) const
+{
+    const InfoCampo *info = infoCampo(campo);
+    if (!info)
+        return -1;
+    const QVector<InfoCampo> &lista = campos();
+    if (info >= lista.constData() && info < lista.constData() + lista.size())
+        return int(info - lista.constData());
+    for (int i = 0; i < lista.size(); ++i)
+        if (lista.at(i).nome == info->nome)
+            return i;
+    return -1;
+}
+
 struct RegistroItemMapa::Layout
 {
     QVector<InfoCampo> campos;

@@ -80,6 +80,17 @@ public:
 
     // 1-based position of the record in its table (0 when not known).
     virtual int posicao() const = 0;
+
+    // Access by the position of the field in campos(), for code that looks
+    // the names up once (indiceCampo) and then reads many items. Each does
+    // what the call by name does; by default it is that call.
+    virtual int indiceCampo(const QString &campo) const; // -1 when the record has no such field
+    virtual bool vazioEm(int indice) const { return vazio(campos().at(indice).nome); }
+    virtual double valorEm(int indice) const { return valor(campos().at(indice).nome); }
+    virtual Decimal decimalEm(int indice) const { return decimal(campos().at(indice).nome); }
+    virtual QString textoEm(int indice) const { return texto(campos().at(indice).nome); }
+    virtual void gravaTextoEm(int indice, const QString &texto) { gravaTexto(campos().at(indice).nome, texto); }
+    virtual void gravaValorEm(int indice, double valor) { gravaValor(campos().at(indice).nome, valor); }
 };
 
 // A record held in memory: values by field, over a shared field layout.

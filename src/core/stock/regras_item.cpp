@@ -1,49 +1,140 @@
 #include "stock/regras_item.h"
 
+#include <cstring>
 #include <exception>
+#include <vector>
 
 namespace quorvel {
 
 namespace {
 
-// Field names used by the rules.
-const QString QT_PRODMERC = QStringLiteral("QT_PRODMERC");
-const QString QT_PROD_ST_COMP = QStringLiteral("QT_PROD_ST_COMP");
-const QString QT_PROD_ST_REST = QStringLiteral("QT_PROD_ST_REST");
-const QString QT_PROD_FGP = QStringLiteral("QT_PROD_FGP");
-const QString CD_SPED = QStringLiteral("CD_SPED");
-const QString CD_NCM = QStringLiteral("CD_NCM");
-const QString CD_EAN13 = QStringLiteral("CD_EAN13");
-const QString DS_PRODMERC = QStringLiteral("DS_PRODMERC");
-const QString TP_UNIDADE = QStringLiteral("TP_UNIDADE");
-const QString TP_VALOR = QStringLiteral("TP_VALOR");
-const QString VR_UNITARIO = QStringLiteral("VR_UNITARIO");
-const QString VR_UNITARIO_PMPF = QStringLiteral("VR_UNITARIO_PMPF");
-const QString VR_BC_ST = QStringLiteral("VR_BC_ST");
-const QString VR_BC_ICMS_OP = QStringLiteral("VR_BC_ICMS_OP");
-const QString VR_BC_ICMS = QStringLiteral("VR_BC_ICMS");
-const QString VR_BC_FEM = QStringLiteral("VR_BC_FEM");
-const QString PC_REDUCAO_BC = QStringLiteral("PC_REDUCAO_BC");
-const QString PC_MVA = QStringLiteral("PC_MVA");
-const QString PC_PROP = QStringLiteral("PC_PROP");
-const QString PC_AUMENTO_CARGA_TRIB = QStringLiteral("PC_AUMENTO_CARGA_TRIB");
-const QString ALQ_ICMS_ST = QStringLiteral("ALQ_ICMS_ST");
-const QString ALQ_FEM = QStringLiteral("ALQ_FEM");
-const QString ALQ_MEDIA_PONDERADA = QStringLiteral("ALQ_MEDIA_PONDERADA");
-const QString ALQ_MEDIA_ICMS_OP = QStringLiteral("ALQ_MEDIA_ICMS_OP");
-const QString VR_ICMS_ST = QStringLiteral("VR_ICMS_ST");
-const QString VR_ICMS_OP = QStringLiteral("VR_ICMS_OP");
-const QString VR_FEM = QStringLiteral("VR_FEM");
-const QString VR_ICMS_TOTAL_RESTITUIR = QStringLiteral("VR_ICMS_TOTAL_RESTITUIR");
-const QString VR_ICMS_INTEGRAL = QStringLiteral("VR_ICMS_INTEGRAL");
-const QString VR_ICMS_ESTORNAR = QStringLiteral("VR_ICMS_ESTORNAR");
-const QString VR_ICMS_ST_COMP = QStringLiteral("VR_ICMS_ST_COMP");
-const QString VR_FEM_ST_COMP = QStringLiteral("VR_FEM_ST_COMP");
-const QString VR_ICMS_ST_REST = QStringLiteral("VR_ICMS_ST_REST");
-const QString VR_FEM_ST_REST = QStringLiteral("VR_FEM_ST_REST");
-const QString VR_ICMS_FGP_OPC = QStringLiteral("VR_ICMS_FGP_OPC");
-const QString VR_ICMS_FGP_STR = QStringLiteral("VR_ICMS_FGP_STR");
-const QString VR_FEM_FGP_REST = QStringLiteral("VR_FEM_FGP_REST");
+// Field names used by the rules. Each carries its place in the table of
+// fields a VerificadorItens looks up once.
+enum IdCampo : int {
+    iQT_PRODMERC,
+    iQT_PROD_ST_COMP,
+    iQT_PROD_ST_REST,
+    iQT_PROD_FGP,
+    iCD_SPED,
+    iCD_NCM,
+    iCD_EAN13,
+    iDS_PRODMERC,
+    iTP_UNIDADE,
+    iTP_VALOR,
+    iVR_UNITARIO,
+    iVR_UNITARIO_PMPF,
+    iVR_BC_ST,
+    iVR_BC_ICMS_OP,
+    iVR_BC_ICMS,
+    iVR_BC_FEM,
+    iPC_REDUCAO_BC,
+    iPC_MVA,
+    iPC_PROP,
+    iPC_AUMENTO_CARGA_TRIB,
+    iALQ_ICMS_ST,
+    iALQ_FEM,
+    iALQ_MEDIA_PONDERADA,
+    iALQ_MEDIA_ICMS_OP,
+    iVR_ICMS_ST,
+    iVR_ICMS_OP,
+    iVR_FEM,
+    iVR_ICMS_TOTAL_RESTITUIR,
+    iVR_ICMS_INTEGRAL,
+    iVR_ICMS_ESTORNAR,
+    iVR_ICMS_ST_COMP,
+    iVR_FEM_ST_COMP,
+    iVR_ICMS_ST_REST,
+    iVR_FEM_ST_REST,
+    iVR_ICMS_FGP_OPC,
+    iVR_ICMS_FGP_STR,
+    iVR_FEM_FGP_REST,
+    kCamposRegras
+};
+
+struct NomeCampo
+{
+    IdCampo id;
+    QString nome;
+};
+
+const NomeCampo QT_PRODMERC{iQT_PRODMERC, QStringLiteral("QT_PRODMERC")};
+const NomeCampo QT_PROD_ST_COMP{iQT_PROD_ST_COMP, QStringLiteral("QT_PROD_ST_COMP")};
+const NomeCampo QT_PROD_ST_REST{iQT_PROD_ST_REST, QStringLiteral("QT_PROD_ST_REST")};
+const NomeCampo QT_PROD_FGP{iQT_PROD_FGP, QStringLiteral("QT_PROD_FGP")};
+const NomeCampo CD_SPED{iCD_SPED, QStringLiteral("CD_SPED")};
+const NomeCampo CD_NCM{iCD_NCM, QStringLiteral("CD_NCM")};
+const NomeCampo CD_EAN13{iCD_EAN13, QStringLiteral("CD_EAN13")};
+const NomeCampo DS_PRODMERC{iDS_PRODMERC, QStringLiteral("DS_PRODMERC")};
+const NomeCampo TP_UNIDADE{iTP_UNIDADE, QStringLiteral("TP_UNIDADE")};
+const NomeCampo TP_VALOR{iTP_VALOR, QStringLiteral("TP_VALOR")};
+const NomeCampo VR_UNITARIO{iVR_UNITARIO, QStringLiteral("VR_UNITARIO")};
+const NomeCampo VR_UNITARIO_PMPF{iVR_UNITARIO_PMPF, QStringLiteral("VR_UNITARIO_PMPF")};
+const NomeCampo VR_BC_ST{iVR_BC_ST, QStringLiteral("VR_BC_ST")};
+const NomeCampo VR_BC_ICMS_OP{iVR_BC_ICMS_OP, QStringLiteral("VR_BC_ICMS_OP")};
+const NomeCampo VR_BC_ICMS{iVR_BC_ICMS, QStringLiteral("VR_BC_ICMS")};
+const NomeCampo VR_BC_FEM{iVR_BC_FEM, QStringLiteral("VR_BC_FEM")};
+const NomeCampo PC_REDUCAO_BC{iPC_REDUCAO_BC, QStringLiteral("PC_REDUCAO_BC")};
+const NomeCampo PC_MVA{iPC_MVA, QStringLiteral("PC_MVA")};
+const NomeCampo PC_PROP{iPC_PROP, QStringLiteral("PC_PROP")};
+const NomeCampo PC_AUMENTO_CARGA_TRIB{iPC_AUMENTO_CARGA_TRIB, QStringLiteral("PC_AUMENTO_CARGA_TRIB")};
+const NomeCampo ALQ_ICMS_ST{iALQ_ICMS_ST, QStringLiteral("ALQ_ICMS_ST")};
+const NomeCampo ALQ_FEM{iALQ_FEM, QStringLiteral("ALQ_FEM")};
+const NomeCampo ALQ_MEDIA_PONDERADA{iALQ_MEDIA_PONDERADA, QStringLiteral("ALQ_MEDIA_PONDERADA")};
+const NomeCampo ALQ_MEDIA_ICMS_OP{iALQ_MEDIA_ICMS_OP, QStringLiteral("ALQ_MEDIA_ICMS_OP")};
+const NomeCampo VR_ICMS_ST{iVR_ICMS_ST, QStringLiteral("VR_ICMS_ST")};
+const NomeCampo VR_ICMS_OP{iVR_ICMS_OP, QStringLiteral("VR_ICMS_OP")};
+const NomeCampo VR_FEM{iVR_FEM, QStringLiteral("VR_FEM")};
+const NomeCampo VR_ICMS_TOTAL_RESTITUIR{iVR_ICMS_TOTAL_RESTITUIR, QStringLiteral("VR_ICMS_TOTAL_RESTITUIR")};
+const NomeCampo VR_ICMS_INTEGRAL{iVR_ICMS_INTEGRAL, QStringLiteral("VR_ICMS_INTEGRAL")};
+const NomeCampo VR_ICMS_ESTORNAR{iVR_ICMS_ESTORNAR, QStringLiteral("VR_ICMS_ESTORNAR")};
+const NomeCampo VR_ICMS_ST_COMP{iVR_ICMS_ST_COMP, QStringLiteral("VR_ICMS_ST_COMP")};
+const NomeCampo VR_FEM_ST_COMP{iVR_FEM_ST_COMP, QStringLiteral("VR_FEM_ST_COMP")};
+const NomeCampo VR_ICMS_ST_REST{iVR_ICMS_ST_REST, QStringLiteral("VR_ICMS_ST_REST")};
+const NomeCampo VR_FEM_ST_REST{iVR_FEM_ST_REST, QStringLiteral("VR_FEM_ST_REST")};
+const NomeCampo VR_ICMS_FGP_OPC{iVR_ICMS_FGP_OPC, QStringLiteral("VR_ICMS_FGP_OPC")};
+const NomeCampo VR_ICMS_FGP_STR{iVR_ICMS_FGP_STR, QStringLiteral("VR_ICMS_FGP_STR")};
+const NomeCampo VR_FEM_FGP_REST{iVR_FEM_FGP_REST, QStringLiteral("VR_FEM_FGP_REST")};
+
+const NomeCampo *const kCampos[] = {
+    &QT_PRODMERC,
+    &QT_PROD_ST_COMP,
+    &QT_PROD_ST_REST,
+    &QT_PROD_FGP,
+    &CD_SPED,
+    &CD_NCM,
+    &CD_EAN13,
+    &DS_PRODMERC,
+    &TP_UNIDADE,
+    &TP_VALOR,
+    &VR_UNITARIO,
+    &VR_UNITARIO_PMPF,
+    &VR_BC_ST,
+    &VR_BC_ICMS_OP,
+    &VR_BC_ICMS,
+    &VR_BC_FEM,
+    &PC_REDUCAO_BC,
+    &PC_MVA,
+    &PC_PROP,
+    &PC_AUMENTO_CARGA_TRIB,
+    &ALQ_ICMS_ST,
+    &ALQ_FEM,
+    &ALQ_MEDIA_PONDERADA,
+    &ALQ_MEDIA_ICMS_OP,
+    &VR_ICMS_ST,
+    &VR_ICMS_OP,
+    &VR_FEM,
+    &VR_ICMS_TOTAL_RESTITUIR,
+    &VR_ICMS_INTEGRAL,
+    &VR_ICMS_ESTORNAR,
+    &VR_ICMS_ST_COMP,
+    &VR_FEM_ST_COMP,
+    &VR_ICMS_ST_REST,
+    &VR_FEM_ST_REST,
+    &VR_ICMS_FGP_OPC,
+    &VR_ICMS_FGP_STR,
+    &VR_FEM_FGP_REST,
+};
+static_assert(sizeof kCampos / sizeof kCampos[0] == kCamposRegras, "one entry per field");
 
 const QString kNotacaoPercentual30 =
     QStringLiteral("use a notação percentual (ex: 10,  15,  25  e não 0,1  0,15  025  etc)");
@@ -88,24 +179,69 @@ bool regimeFinalidadeValida(const QString &codigo, const QString &validas)
     return false;
 }
 
+// What a VerificadorItens resolves once for all the items it checks.
+struct PlanoRegras
+{
+    int modo = 1;
+    ContextoRegrasItem ctx;
+    bool regimeValido = false;
+    int indices[kCamposRegras];
+    // The fields the general checks zero when empty or refuse when
+    // negative: numeric, writable, visible, neither rates nor percentages.
+    std::vector<int> numericosGerais;
+};
+
+bool contemAscii(const QString &texto, const char *trecho)
+{
+    const qsizetype n = qsizetype(std::strlen(trecho));
+    const QChar *t = texto.constData();
+    for (qsizetype i = 0; i + n <= texto.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && t[i + k].unicode() == char16_t(trecho[k]))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
 // One run of the checks over one item.
 class Verificacao
 {
 public:
-    Verificacao(int modo, RegistroItem &reg, const ContextoRegrasItem &ctx, QStringList &erros)
-        : m_modo(modo), m_reg(reg), m_ctx(ctx), m_erros(erros)
+    Verificacao(const PlanoRegras &plano, RegistroItem &reg, QStringList &erros)
+        : m_plano(plano), m_modo(plano.modo), m_reg(reg), m_ctx(plano.ctx), m_erros(erros)
     {
     }
 
     bool executa();
 
 private:
-    Decimal d(const QString &campo) const { return m_reg.decimal(campo); }
+    // The record's field for a name the rules use; a field the record lacks
+    // ends the checks (as reading it by name would).
+    int indice(const NomeCampo &campo) const
+    {
+        const int i = m_plano.indices[campo.id];
+        if (i < 0)
+            throw ErroCampoInexistente(campo.nome);
+        return i;
+    }
+    Decimal d(const NomeCampo &campo) const { return m_reg.decimalEm(indice(campo)); }
+    QString texto(const NomeCampo &campo) const { return m_reg.textoEm(indice(campo)); }
+    void gravaTexto(const NomeCampo &campo, const QString &t) { m_reg.gravaTextoEm(indice(campo), t); }
+    void gravaValor(const NomeCampo &campo, double v) { m_reg.gravaValorEm(indice(campo), v); }
     QString titulo(const QString &campo) const { return m_ctx.campos ? m_ctx.campos->titulo(campo) : campo; }
-    bool visivel(const QString &campo) const { return m_ctx.campos && m_ctx.campos->visivel(campo); }
+    QString titulo(const NomeCampo &campo) const { return titulo(campo.nome); }
     // A numeric field as its text ("-5", "31,99").
-    QString comoTexto(const QString &campo) const { return d(campo).textoGeral(); }
-    void erro(const QString &texto) { m_erros.append(m_prefixo + texto); }
+    QString comoTexto(const NomeCampo &campo) const { return d(campo).textoGeral(); }
+    // The prefix of every line: in mode 2 the item's position (built at the
+    // first error only), in mode 1 "- Campo: " before the general lines.
+    void erro(const QString &texto)
+    {
+        if (m_modo == 2 && m_prefixo.isEmpty())
+            m_prefixo = PrefixoRegistro(m_reg.posicao());
+        m_erros.append(m_prefixo + texto);
+    }
     void dica(const QString &texto)
     {
         if (m_ctx.dica)
@@ -125,6 +261,7 @@ private:
     bool finalidade4x();
     bool finalidade50();
 
+    const PlanoRegras &m_plano;
     const int m_modo;
     RegistroItem &m_reg;
     const ContextoRegrasItem &m_ctx;
@@ -136,13 +273,14 @@ bool Verificacao::executa()
 {
     if (m_ctx.paginaMidiasAtiva)
         return false;
-    if (!regimeFinalidadeValida(m_ctx.regime + m_ctx.finaModa, m_ctx.regimeFinaModaValidas)) {
+    if (!m_plano.regimeValido) {
         m_erros << QStringLiteral("Rever os parâmetros cadastrais da empresa neste aplicativo, especialmente quanto aos itens:")
                 << QStringLiteral("Regime de apuração") << QStringLiteral("Finalidade")
                 << QStringLiteral("Modalidade");
         return false;
     }
-    m_prefixo = m_modo == 2 ? PrefixoRegistro(m_reg.posicao()) : QStringLiteral("- Campo: ");
+    if (m_modo != 2)
+        m_prefixo = QStringLiteral("- Campo: ");
 
     const int antes = m_erros.size();
     verificacoesGerais();
@@ -173,31 +311,32 @@ bool Verificacao::executa()
 
 bool Verificacao::verificacoesGerais()
 {
-    for (const InfoCampo &campo : m_reg.campos()) {
-        // Only numeric fields can be zeroed or negative (memos, CD_EAN13 and
-        // CD_NCM are not numeric); rates and percentages are left alone.
-        if (!campo.numerico() || campo.somenteLeitura || campo.nome.contains(QLatin1String("PC_"))
-            || campo.nome.contains(QLatin1String("ALQ_")) || !visivel(campo.nome))
-            continue;
-        if (m_reg.vazio(campo.nome)) {
-            m_reg.gravaValor(campo.nome, 0.0);
-        } else if (d(campo.nome).negativo()) {
-            erro(QStringLiteral(" (") + comoTexto(campo.nome) + QStringLiteral(") <") + titulo(campo.nome)
-                 + QStringLiteral("> com valor negativo!"));
+    // Only numeric fields can be zeroed or negative (memos, CD_EAN13 and
+    // CD_NCM are not numeric); rates and percentages are left alone.
+    for (const int i : m_plano.numericosGerais) {
+        if (m_reg.vazioEm(i)) {
+            m_reg.gravaValorEm(i, 0.0);
+        } else {
+            const Decimal valor = m_reg.decimalEm(i);
+            if (valor.negativo()) {
+                const QString &nome = m_reg.campos().at(i).nome;
+                erro(QStringLiteral(" (") + valor.textoGeral() + QStringLiteral(") <") + titulo(nome)
+                     + QStringLiteral("> com valor negativo!"));
+            }
         }
     }
 
-    const QString sped = m_reg.texto(CD_SPED);
+    const QString sped = texto(CD_SPED);
     if (sped.trimmed().isEmpty())
         erro(titulo(CD_SPED) + QStringLiteral(" não informado!"));
     else if (sped.trimmed().size() > 60)
         erro(QStringLiteral(" <") + titulo(CD_SPED) + QStringLiteral("> excede o limite máximo de 60 caracteres esperados"));
 
-    const QString ean = m_reg.texto(CD_EAN13);
+    const QString ean = texto(CD_EAN13);
     if (!ean.isEmpty() && !somenteDigitosEBrancos(ean.trimmed()))
         erro(titulo(CD_EAN13) + QStringLiteral(" (") + ean + QStringLiteral(") deve conter somente dígitos!"));
 
-    if (m_reg.texto(TP_UNIDADE).trimmed().isEmpty())
+    if (texto(TP_UNIDADE).trimmed().isEmpty())
         erro(titulo(TP_UNIDADE) + QStringLiteral(" não informado!"));
 
     const bool tabelaVazia = !m_ctx.ncm || m_ctx.ncm->vazia();
@@ -213,14 +352,14 @@ bool Verificacao::verificacoesGerais()
                 m_ctx.avisos->append(aviso);
         }
     } else {
-        const QString ncm = m_reg.texto(CD_NCM);
+        const QString ncm = texto(CD_NCM);
         if (ncm.trimmed().isEmpty()) {
             erro(titulo(CD_NCM) + QStringLiteral(" não informado!"));
         } else {
             QString descricao;
             if (m_ctx.ncm && m_ctx.ncm->localiza(ncm.trimmed(), &descricao)) {
-                if (m_reg.texto(DS_PRODMERC).trimmed().isEmpty())
-                    m_reg.gravaTexto(DS_PRODMERC, descricaoEmUmaLinha(descricao));
+                if (texto(DS_PRODMERC).trimmed().isEmpty())
+                    gravaTexto(DS_PRODMERC, descricaoEmUmaLinha(descricao));
             } else {
                 erro(titulo(CD_NCM) + QStringLiteral(" (") + ncm
                      + QStringLiteral(") não localizado na lista de códigos NCM atual!"));
@@ -256,7 +395,7 @@ bool Verificacao::finalidade11()
              + QStringLiteral(" não informada ou fora da faixa válida! Use a notação percentual (10, 20, 30%, etc e "
                               "não 0,1  0,2  0,3 etc)"));
 
-    const QString tipo = m_reg.texto(TP_VALOR);
+    const QString tipo = texto(TP_VALOR);
     if (tipo == QLatin1String("1")) {
         const Decimal bc = centavos(qt * vu);
         const Decimal icms = centavos(qt * vu * alq.porCento());
@@ -279,10 +418,10 @@ bool Verificacao::finalidade11()
         return true;
 
     if (m_ctx.fem) {
-        const MargemFem fem = m_ctx.fem->RetornaParametrosFEM(m_reg.texto(CD_NCM));
+        const MargemFem fem = m_ctx.fem->RetornaParametrosFEM(texto(CD_NCM));
         const Decimal margem = Decimal::deDouble(fem.MVA);
         if (fem.existe && mva < margem) {
-            m_reg.gravaValor(PC_MVA, fem.MVA);
+            gravaValor(PC_MVA, fem.MVA);
             mva = margem;
         }
     }
@@ -368,7 +507,7 @@ bool Verificacao::finalidade13()
     const struct
     {
         const Decimal &valor;
-        const QString &campo;
+        const NomeCampo &campo;
         const char *texto;
     } obrigatorios[] = {
         {qt, QT_PRODMERC, " não informada"},
@@ -392,11 +531,11 @@ bool Verificacao::finalidade13()
 
 bool Verificacao::finalidade14()
 {
-    const QString tipo = m_reg.texto(TP_VALOR);
+    const QString tipo = texto(TP_VALOR);
     const QString t = tipo == QLatin1String("1")   ? QStringLiteral("PMPF")
                       : tipo == QLatin1String("2") ? QStringLiteral("MVA")
                                                    : QString();
-    auto linha = [&](const QString &campo, const char *sufixo) {
+    auto linha = [&](const NomeCampo &campo, const char *sufixo) {
         erro(QStringLiteral("Oper.") + t + QStringLiteral(" - ") + titulo(campo) + QString::fromUtf8(sufixo));
     };
     const Decimal qt = d(QT_PRODMERC);
@@ -474,7 +613,7 @@ bool Verificacao::finalidade30()
         dica(AvisoGravacaoSemValores());
         return true;
     }
-    auto para = [&](const QString &campo, const QString &texto) {
+    auto para = [&](const NomeCampo &campo, const QString &texto) {
         erro(titulo(campo) + texto);
         return false;
     };
@@ -586,13 +725,47 @@ QString PrefixoRegistro(int posicao)
            + QLatin1Char(' ');
 }
 
+struct VerificadorItens::Plano : PlanoRegras
+{
+};
+
+VerificadorItens::VerificadorItens(int Modo, RegistroItem &DataSet, const ContextoRegrasItem &contexto)
+    : m_plano(std::make_unique<Plano>()), m_registro(DataSet)
+{
+    Plano &p = *m_plano;
+    p.modo = Modo;
+    p.ctx = contexto;
+    p.regimeValido = regimeFinalidadeValida(contexto.regime + contexto.finaModa, contexto.regimeFinaModaValidas);
+    for (const NomeCampo *c : kCampos)
+        p.indices[c->id] = DataSet.indiceCampo(c->nome);
+    const QVector<InfoCampo> &campos = DataSet.campos();
+    for (int i = 0; i < campos.size(); ++i) {
+        const InfoCampo &campo = campos.at(i);
+        if (!campo.numerico() || campo.somenteLeitura || contemAscii(campo.nome, "PC_")
+            || contemAscii(campo.nome, "ALQ_") || !contexto.campos || !contexto.campos->visivel(campo.nome))
+            continue;
+        p.numericosGerais.push_back(i);
+    }
+}
+
+VerificadorItens::~VerificadorItens() = default;
+
+bool VerificadorItens::verifica(QStringList &erros)
+{
+    try {
+        return Verificacao(*m_plano, m_registro, erros).executa();
+    } catch (...) {
+        // A failure inside the checks ends them quietly with what was appended.
+        return false;
+    }
+}
+
 bool RetornaErrosDoRegistroAtualDoEstoque(int Modo, RegistroItem &DataSet, const ContextoRegrasItem &contexto,
                                           QStringList &erros)
 {
     try {
-        return Verificacao(Modo, DataSet, contexto, erros).executa();
+        return VerificadorItens(Modo, DataSet, contexto).verifica(erros);
     } catch (...) {
-        // A failure inside the checks ends them quietly with what was appended.
         return false;
     }
 }

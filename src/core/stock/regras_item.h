@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace quorvel {
 
 // What the item rules take from the selected company and the program state.
@@ -46,6 +48,28 @@ QString PrefixoRegistro(int posicao);
 // checks, such as a field the record lacks, which ends them quietly).
 bool RetornaErrosDoRegistroAtualDoEstoque(int Modo, RegistroItem &DataSet, const ContextoRegrasItem &contexto,
                                           QStringList &erros);
+
+// The same checks over many items of one record (a table whose current row
+// moves through its rows): the fields the rules name, the visible numeric
+// fields and the regime/purpose check are looked up once, when it is built
+// (from a copy of `contexto`). The record's fields and the visible set must
+// not change while it is in use.
+class VerificadorItens
+{
+public:
+    VerificadorItens(int Modo, RegistroItem &DataSet, const ContextoRegrasItem &contexto);
+    ~VerificadorItens();
+    VerificadorItens(const VerificadorItens &) = delete;
+    VerificadorItens &operator=(const VerificadorItens &) = delete;
+
+    // RetornaErrosDoRegistroAtualDoEstoque for the record's current item.
+    bool verifica(QStringList &erros);
+
+private:
+    struct Plano;
+    std::unique_ptr<Plano> m_plano;
+    RegistroItem &m_registro;
+};
 
 // Adds the item into the totals record: every numeric totals field whose name
 // contains neither "ALQ_" nor "PC_" and that the item also has; floating-point

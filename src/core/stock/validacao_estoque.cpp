@@ -62,6 +62,7 @@ ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoq
     estoque.defineEventosAtivos(false);
     estoque.desabilitaControles();
     RegistroItemTabela item(estoque);
+    VerificadorItens verificador(2, item, regras);
     Interacao *ui = amb.interacao;
     const int total = estoque.quantidade();
     for (int linha = 0; linha < total; ++linha) {
@@ -75,7 +76,7 @@ ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoq
         if (!estoque.vaiParaLinha(linha))
             break;
         const int antes = slErros.size();
-        RetornaErrosDoRegistroAtualDoEstoque(2, item, regras, slErros);
+        verificador.verifica(slErros);
         if (estoque.emEdicao() && !estoque.posta())
             estoque.cancela();
         ++r.itens;

@@ -18,7 +18,61 @@ constexpr int kMaiorExpoente = 400;
 constexpr quint32 kPotencias[10] = {1u,      10u,      100u,      1000u,      10000u,
                                     100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
+// 10^0 .. 10^19, the powers of ten a 64-bit integer holds.
+constexpr quint64 kPotencias64[20] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull,
+                                      10000000000000000000ull};
+
+// 10^0 .. 10^22, exact as doubles.
+constexpr double kPotenciasDouble[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// valor x 10^potencia when it fits in 64 bits.
+bool escala64(quint64 valor, int potencia, quint64 &resultado)
+{
+    if (potencia < 0 || potencia > 19)
+        return false;
+    return !__builtin_mul_overflow(valor, kPotencias64[potencia], &resultado);
+}
+
 } // namespace
+
+bool Decimal::pequena(const Magnitude &m, quint64 &valor)
+{
+    switch (m.size()) {
+    case 0: valor = 0; return true;
+    case 1: valor = m.at(0); return true;
+    case 2: valor = quint64(m.at(1)) * kBase + m.at(0); return true;
+    default: return false;
+    }
+}
+
+Decimal::Magnitude Decimal::deInteiro(quint64 valor)
+{
+    Magnitude m;
+    while (valor) {
+        m.append(static_cast<quint32>(valor % kBase));
+        valor /= kBase;
+    }
+    return m;
+}
 
 Decimal::Decimal(int valor) : Decimal(static_cast<long long>(valor)) {}
 
@@ -174,6 +228,26 @@ Decimal operator+(const Decimal &a, const Decimal &b)
     if (a.ehZero())
         return b;
     const int escala = std::max(a.m_escala, b.m_escala);
+    quint64 x, y, xs, ys;
+    if (Decimal::pequena(a.m_mag, x) && Decimal::pequena(b.m_mag, y) && escala64(x, escala - a.m_escala, xs)
+        && escala64(y, escala - b.m_escala, ys)) {
+        Decimal r;
+        r.m_escala = escala;
+        if (a.m_negativo == b.m_negativo) {
+            quint64 s;
+            if (!__builtin_add_overflow(xs, ys, &s)) {
+                r.m_mag = Decimal::deInteiro(s);
+                r.m_negativo = a.m_negativo;
+                return r;
+            }
+        } else {
+            if (xs == ys)
+                return Decimal();
+            r.m_mag = Decimal::deInteiro(xs > ys ? xs - ys : ys - xs);
+            r.m_negativo = xs > ys ? a.m_negativo : b.m_negativo;
+            return r;
+        }
+    }
     const Decimal::Magnitude ma = Decimal::escalada(a.m_mag, escala - a.m_escala);
     const Decimal::Magnitude mb = Decimal::escalada(b.m_mag, escala - b.m_escala);
     Decimal r;
@@ -201,6 +275,13 @@ Decimal operator*(const Decimal &a, const Decimal &b)
     if (a.ehZero() || b.ehZero())
         return Decimal();
     Decimal r;
+    quint64 x, y, p;
+    if (Decimal::pequena(a.m_mag, x) && Decimal::pequena(b.m_mag, y) && !__builtin_mul_overflow(x, y, &p)) {
+        r.m_mag = Decimal::deInteiro(p);
+        r.m_escala = a.m_escala + b.m_escala;
+        r.m_negativo = a.m_negativo != b.m_negativo;
+        return r;
+    }
     r.m_mag.resize(a.m_mag.size() + b.m_mag.size());
     std::fill(r.m_mag.begin(), r.m_mag.end(), 0u);
     for (int i = 0; i < a.m_mag.size(); ++i) {
@@ -249,7 +330,13 @@ Decimal Decimal::truncado(int casas) const
     if (m_escala <= casas)
         return *this;
     Decimal r;
-    r.m_mag = divideTruncando(m_mag, m_escala - casas);
+    quint64 v;
+    if (pequena(m_mag, v)) {
+        const int potencia = m_escala - casas;
+        r.m_mag = potencia <= 19 ? deInteiro(v / kPotencias64[potencia]) : Magnitude();
+    } else {
+        r.m_mag = divideTruncando(m_mag, m_escala - casas);
+    }
     r.m_escala = casas;
     r.m_negativo = m_negativo && !r.m_mag.isEmpty();
     return r;
@@ -280,7 +367,12 @@ int Decimal::compara(const Decimal &a, const Decimal &b)
     if (sa == 0)
         return 0;
     int c;
-    if (a.m_escala == b.m_escala)
+    quint64 x, y, xs, ys;
+    const int escala = std::max(a.m_escala, b.m_escala);
+    if (pequena(a.m_mag, x) && pequena(b.m_mag, y) && escala64(x, escala - a.m_escala, xs)
+        && escala64(y, escala - b.m_escala, ys))
+        c = xs == ys ? 0 : (xs < ys ? -1 : 1);
+    else if (a.m_escala == b.m_escala)
         c = comparaMagnitudes(a.m_mag, b.m_mag);
     else if (a.m_escala < b.m_escala)
         c = comparaMagnitudes(escalada(a.m_mag, b.m_escala - a.m_escala), b.m_mag);
@@ -311,6 +403,12 @@ double Decimal::paraDouble() const
 {
     if (ehZero())
         return 0.0;
+    quint64 inteiro;
+    if (pequena(m_mag, inteiro) && inteiro <= (quint64(1) << 53) && m_escala <= 22) {
+        // Both exact as doubles: the one division rounds correctly.
+        const double r = double(inteiro) / kPotenciasDouble[m_escala];
+        return m_negativo ? -r : r;
+    }
     std::string t = digitos(m_mag);
     if (m_escala)
         t += "e-" + std::to_string(m_escala);
@@ -327,6 +425,32 @@ Decimal Decimal::deDouble(double valor)
 {
     if (!std::isfinite(valor) || valor == 0.0)
         return Decimal();
+    // Fast path: the fewest decimals k (up to 15) for which an integer r of
+    // at most 15 digits gives r / 10^k == valor. Two different decimals of at
+    // most 15 significant digits never round to the same double, so this is
+    // the shortest decimal that reads back as `valor` (the one the general
+    // path below finds), with the same places.
+    const double absoluto = std::fabs(valor);
+    if (absoluto < 1e15 && absoluto >= 1e-15) {
+        for (int k = 0; k <= 15; ++k) {
+            const double inteiro = std::nearbyint(absoluto * kPotenciasDouble[k]);
+            if (inteiro >= 1e15)
+                break;
+            if (inteiro >= 1.0 && inteiro / kPotenciasDouble[k] == absoluto) {
+                quint64 r = static_cast<quint64>(inteiro);
+                int casas = k;
+                while (casas > 0 && r % 10 == 0) {
+                    r /= 10;
+                    --casas;
+                }
+                Decimal d;
+                d.m_mag = deInteiro(r);
+                d.m_escala = casas;
+                d.m_negativo = valor < 0;
+                return d;
+            }
+        }
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, valor);
     return deTexto(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), '.').value_or(Decimal());
@@ -344,6 +468,34 @@ std::optional<Decimal> Decimal::deTexto(std::string_view t, char separador)
     if (i < fim && (t[i] == '+' || t[i] == '-')) {
         negativo = t[i] == '-';
         ++i;
+    }
+    {
+        // Fast path: at most 18 digits and no exponent, summed as an integer.
+        quint64 valor = 0;
+        int quantos = 0;
+        int casas = 0;
+        size_t k = i;
+        while (k < fim && t[k] >= '0' && t[k] <= '9' && quantos < 18) {
+            valor = valor * 10 + quint64(t[k++] - '0');
+            ++quantos;
+        }
+        if (k < fim && t[k] == separador) {
+            ++k;
+            while (k < fim && t[k] >= '0' && t[k] <= '9' && quantos < 18) {
+                valor = valor * 10 + quint64(t[k++] - '0');
+                ++quantos;
+                ++casas;
+            }
+        }
+        if (k == fim && quantos > 0) {
+            if (valor == 0)
+                return Decimal();
+            Decimal r;
+            r.m_mag = deInteiro(valor);
+            r.m_escala = casas;
+            r.m_negativo = negativo;
+            return r;
+        }
     }
     std::string digitos;
     int casas = 0;

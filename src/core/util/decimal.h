@@ -94,6 +94,10 @@ private:
     static Magnitude divideTruncando(const Magnitude &m, int potencia);
     static std::string digitos(const Magnitude &m);
     static Magnitude deDigitos(std::string_view digitos);
+    // Fast paths for the numbers of a declaration (a few digits): a magnitude
+    // of at most two limbs (below 10^18) as a 64-bit integer, and back.
+    static bool pequena(const Magnitude &m, quint64 &valor);
+    static Magnitude deInteiro(quint64 valor);
 
     Magnitude m_mag;
     int m_escala = 0;       // value = +-m_mag / 10^m_escala, m_escala >= 0

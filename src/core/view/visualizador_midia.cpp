@@ -9,6 +9,7 @@
 #include "util/formato_numero.h"
 #include "util/fun_string.h"
 #include "view/documento_midia.h"
+#include "view/leitor_declaracao.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -124,6 +125,186 @@ void leFilhos(QXmlStreamReader &xml, std::vector<Filho> &filhos, QString &textoP
         }
     }
 }
+
+// The tokens the load looks at.
+enum class Marca { Inicio, Fim, Texto, Doctype, Outra };
+
+// QXmlStreamReader as the load reads it.
+struct LeitorQt
+{
+    QXmlStreamReader &xml;
+
+    bool atEnd() const { return xml.atEnd(); }
+    Marca proximo()
+    {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: return Marca::Inicio;
+        case QXmlStreamReader::EndElement: return Marca::Fim;
+        case QXmlStreamReader::Characters: return Marca::Texto;
+        case QXmlStreamReader::DTD: return Marca::Doctype;
+        default: return Marca::Outra;
+        }
+    }
+    QString nome() const { return xml.name().toString(); }
+    void acrescentaTexto(QString &destino) const { destino += xml.text(); }
+    void leFilhos(std::vector<Filho> &filhos, QString &textoProprio) { quorvel::leFilhos(xml, filhos, textoProprio); }
+    bool erro() const { return xml.hasError(); }
+    void recusaDoctype() { xml.raiseError(QStringLiteral("Declaração DOCTYPE não permitida no documento")); }
+};
+
+// A child element read by LeitorDeclaracao: its name and, while its text is
+// one plain piece of the document, that piece (no copy); else the text.
+struct FilhoBruto
+{
+    std::string_view nome;
+    std::string_view bruto;
+    bool simples = true;
+    QString texto;
+};
+
+// The purpose-built reader as the load reads it (the document was accepted
+// by LeitorDeclaracao::aceito first, so it never fails).
+struct LeitorRapido
+{
+    LeitorDeclaracao &l;
+    bool fim = false;
+
+    bool atEnd() const { return fim; }
+    Marca proximo()
+    {
+        switch (l.proximo()) {
+        case LeitorDeclaracao::Token::Inicio: return Marca::Inicio;
+        case LeitorDeclaracao::Token::Fim: return Marca::Fim;
+        case LeitorDeclaracao::Token::Texto: return Marca::Texto;
+        case LeitorDeclaracao::Token::FimDocumento: break;
+        }
+        fim = true;
+        return Marca::Outra;
+    }
+    QString nome() const
+    {
+        const std::string_view n = l.nome();
+        return QString::fromLatin1(n.data(), qsizetype(n.size()));
+    }
+    void acrescentaTexto(QString &destino) const { l.acrescentaTexto(destino); }
+    bool erro() const { return false; }
+    void recusaDoctype() {}
+
+    // The children of the element just started, up to its end (as leFilhos).
+    void leFilhos(std::vector<FilhoBruto> &filhos, QString &textoProprio)
+    {
+        filhos.clear();
+        textoProprio.clear();
+        for (;;) {
+            switch (l.proximo()) {
+            case LeitorDeclaracao::Token::Inicio:
+                filhos.emplace_back();
+                leElemento(filhos.back());
+                break;
+            case LeitorDeclaracao::Token::Texto:
+                l.acrescentaTexto(textoProprio);
+                break;
+            case LeitorDeclaracao::Token::Fim:
+                return;
+            case LeitorDeclaracao::Token::FimDocumento:
+                fim = true;
+                return;
+            }
+        }
+    }
+
+private:
+    // The element just started: its name and all the text inside it.
+    void leElemento(FilhoBruto &f)
+    {
+        f.nome = l.nome();
+        int profundidade = 1;
+        while (profundidade > 0) {
+            switch (l.proximo()) {
+            case LeitorDeclaracao::Token::Inicio:
+                ++profundidade;
+                break;
+            case LeitorDeclaracao::Token::Fim:
+                --profundidade;
+                break;
+            case LeitorDeclaracao::Token::Texto:
+                if (f.simples && f.bruto.empty() && l.simples()) {
+                    f.bruto = l.bruto();
+                } else {
+                    if (f.simples) {
+                        f.texto = QString::fromLatin1(f.bruto.data(), qsizetype(f.bruto.size()));
+                        f.simples = false;
+                    }
+                    l.acrescentaTexto(f.texto);
+                }
+                break;
+            case LeitorDeclaracao::Token::FimDocumento:
+                fim = true;
+                return;
+            }
+        }
+    }
+};
+
+QString nomeDoFilho(const Filho &f)
+{
+    return f.nome;
+}
+QString nomeDoFilho(const FilhoBruto &f)
+{
+    return QString::fromLatin1(f.nome.data(), qsizetype(f.nome.size()));
+}
+QString textoDoFilho(const Filho &f)
+{
+    return f.texto;
+}
+QString textoDoFilho(const FilhoBruto &f)
+{
+    return f.simples ? QString::fromLatin1(f.bruto.data(), qsizetype(f.bruto.size())) : f.texto;
+}
+// A number in an item: comma decimals, as Decimal::deTexto reads them. Bytes
+// of a plain piece stand for their Latin-1 characters, which read the same.
+std::optional<Decimal> decimalDoFilho(const Filho &f)
+{
+    return Decimal::deTexto(QStringView(f.texto), QLatin1Char(','));
+}
+std::optional<Decimal> decimalDoFilho(const FilhoBruto &f)
+{
+    return f.simples ? Decimal::deTexto(f.bruto, ',') : Decimal::deTexto(QStringView(f.texto), QLatin1Char(','));
+}
+
+// The field of each child of an item, remembered by the child's position:
+// items repeat the same children in the same order, so the name is looked up
+// again only when it differs from the one last seen there.
+class CacheNomesFilhos
+{
+public:
+    template <typename Busca> int indice(size_t, const Filho &f, const Busca &busca) const
+    {
+        return busca(f.nome);
+    }
+    template <typename Busca> int indice(size_t posicao, const FilhoBruto &f, const Busca &busca)
+    {
+        if (posicao >= m_entradas.size())
+            m_entradas.resize(posicao + 1);
+        Entrada &e = m_entradas[posicao];
+        if (!e.valida || e.nome != f.nome) {
+            e.nome.assign(f.nome);
+            e.indice = busca(nomeDoFilho(f));
+            e.valida = true;
+        }
+        return e.indice;
+    }
+
+private:
+    struct Entrada
+    {
+        std::string nome;
+        int indice = -1;
+        bool valida = false;
+    };
+    std::vector<Entrada> m_entradas;
+};
 
 // Appends a cell: the value without the blanks and control characters at its
 // ends, cut to `largura` and padded with blanks (at the left when `direita`).
@@ -472,21 +653,6 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
     std::vector<Decimal> somas(static_cast<size_t>(nCampos));
     std::vector<bool> somado(size_t(nCampos), false);
 
-    QXmlStreamReader xml;
-    // The reader decodes ISO-8859-1 itself; bytes 0x80-0x9F of a document
-    // written in the Windows code page need the Windows-1252 reading. Bytes
-    // are read through a buffer device, in blocks, so the reader keeps no
-    // second copy of the whole document.
-    QBuffer dispositivo;
-    const bool latina = CodificacaoLatina(CodificacaoDeclarada(m_documento));
-    if (latina && temBytesC1(m_documento)) {
-        xml.addData(TextoDoDocumento(m_documento));
-    } else {
-        dispositivo.setData(m_documento);
-        dispositivo.open(QIODevice::ReadOnly);
-        xml.setDevice(&dispositivo);
-    }
-
     struct Nivel
     {
         QString nome;
@@ -503,7 +669,6 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
     int resultadoFinalidade = 0;
     int sequencial = 0;
     bool cancelado = false;
-    std::vector<Filho> filhos;
     QString textoProprio;
     qint64 maximoProgresso = 0;
 
@@ -539,22 +704,31 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
         // The columns are those the document carries.
         visibilidadeViaNodo(alvo, nomesPrimeiroItem);
     };
+    // The field of a child element of an item by its name, -1 when the
+    // table has none.
+    auto indicePorNomeFilho = [&indicePorNome](const QString &nome) {
+        auto it = indicePorNome.constFind(nome);
+        if (it == indicePorNome.constEnd())
+            it = indicePorNome.constFind(nome.toUpper());
+        return it == indicePorNome.constEnd() ? -1 : *it;
+    };
+    CacheNomesFilhos cacheNomes;
 
-    {
+    // One pass over the document with either reader (see LeitorQt and
+    // LeitorRapido): the same tokens give the same load.
+    auto percorre = [&](auto &xml, auto &filhos) {
         Tabela::Carga carga(alvo);
         auto gravaItem = [&]() {
             carga.novaLinha();
             qint64 nr = 0;
-            for (const Filho &f : filhos) {
-                auto it = indicePorNome.constFind(f.nome);
-                if (it == indicePorNome.constEnd())
-                    it = indicePorNome.constFind(f.nome.toUpper());
-                if (it == indicePorNome.constEnd() || !visivel[size_t(*it)])
+            for (size_t k = 0; k < filhos.size(); ++k) {
+                const auto &f = filhos[k];
+                const int i = cacheNomes.indice(k, f, indicePorNomeFilho);
+                if (i < 0 || !visivel[size_t(i)])
                     continue;
-                const int i = *it;
                 const Campo &c = alvo.campo(i);
                 if (tipoNumerico(c.tipo)) {
-                    const std::optional<Decimal> d = Decimal::deTexto(QStringView(f.texto), QLatin1Char(','));
+                    const std::optional<Decimal> d = decimalDoFilho(f);
                     const Decimal valor = d ? *d : Decimal();
                     if (c.tipo == TipoCampo::Inteiro) {
                         const qint64 inteiro = qRound64(valor.paraDouble());
@@ -567,9 +741,9 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
                     somas[size_t(i)] += valor;
                     somado[size_t(i)] = true;
                 } else if (c.tipo == TipoCampo::Texto) {
-                    carga.defineTexto(i, f.texto);
+                    carga.defineTexto(i, textoDoFilho(f));
                 } else {
-                    carga.defineTextoConvertido(i, f.texto);
+                    carga.defineTextoConvertido(i, textoDoFilho(f));
                 }
             }
             if (nrRegistro >= 0 && nr <= 0)
@@ -577,25 +751,24 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
         };
 
         while (!xml.atEnd() && !cancelado) {
-            const QXmlStreamReader::TokenType t = xml.readNext();
-            switch (t) {
-            case QXmlStreamReader::DTD:
-                xml.raiseError(QStringLiteral("Declaração DOCTYPE não permitida no documento"));
+            switch (xml.proximo()) {
+            case Marca::Doctype:
+                xml.recusaDoctype();
                 break;
-            case QXmlStreamReader::StartElement: {
-                const QString nome = xml.name().toString();
+            case Marca::Inicio: {
+                const QString nome = xml.nome();
                 if (emDados && pilha.size() == 2) {
                     // A child of dados.
                     const int indice = m_filhosDados++;
                     if (indice == 1)
                         segundoFilho = nome;
                     if (indice >= 2) {
-                        leFilhos(xml, filhos, textoProprio);
-                        if (xml.hasError())
+                        xml.leFilhos(filhos, textoProprio);
+                        if (xml.erro())
                             break;
                         if (indice == 2) {
-                            for (const Filho &f : filhos)
-                                nomesPrimeiroItem << f.nome;
+                            for (const auto &f : filhos)
+                                nomesPrimeiroItem << nomeDoFilho(f);
                             prepara();
                         } else if (indice == 3) {
                             aplicaFinalidadeUmaVez();
@@ -606,10 +779,10 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
                             const QString base = caminhoAtual(nome);
                             if (filhos.empty())
                                 m_elementos.insert(base, textoProprio);
-                            for (const Filho &f : filhos) {
-                                const QString c = base + QLatin1Char('/') + f.nome;
+                            for (const auto &f : filhos) {
+                                const QString c = base + QLatin1Char('/') + nomeDoFilho(f);
                                 if (!m_elementos.contains(c))
-                                    m_elementos.insert(c, f.texto);
+                                    m_elementos.insert(c, textoDoFilho(f));
                             }
                         }
                         if (indice % std::max(1, m_opcoes.passoProgresso) == 0) {
@@ -630,11 +803,11 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
                 pilha.append(Nivel{nome, QString(), false});
                 break;
             }
-            case QXmlStreamReader::Characters:
+            case Marca::Texto:
                 if (!pilha.isEmpty())
-                    pilha.last().texto += xml.text();
+                    xml.acrescentaTexto(pilha.last().texto);
                 break;
-            case QXmlStreamReader::EndElement: {
+            case Marca::Fim: {
                 if (pilha.isEmpty())
                     break;
                 const Nivel n = pilha.takeLast();
@@ -650,25 +823,53 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
             default:
                 break;
             }
-            if (xml.hasError())
+            if (xml.erro())
                 break;
         }
-    }
+    };
 
-    if (xml.hasError()) {
-        const QString erro = xml.errorString() + QStringLiteral(" (linha ") + QString::number(xml.lineNumber())
-                             + QStringLiteral(", coluna ") + QString::number(xml.columnNumber())
-                             + QLatin1Char(')');
-        alvo.esvazia();
-        totais.esvazia();
-        m_elementos.clear();
-        m_documento.clear();
-        if (nrRegistro >= 0)
-            alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), true);
-        alvo.habilitaControles();
-        io.progresso(0, 0);
-        io.mensagem(erro, QString(), TipoMensagem::Erro);
-        return Resultado::Falha;
+    // Documents in the layout this program writes go through the purpose-built
+    // reader; any other document (and any that is not well-formed, or carries
+    // a DOCTYPE) through QXmlStreamReader, which words the refusal.
+    LeitorDeclaracao declaracao(m_documento);
+    if (m_opcoes.leitorDeclaracao && declaracao.aceito()) {
+        LeitorRapido leitor{declaracao};
+        std::vector<FilhoBruto> filhos;
+        percorre(leitor, filhos);
+    } else {
+        QXmlStreamReader xml;
+        // The reader decodes ISO-8859-1 itself; bytes 0x80-0x9F of a document
+        // written in the Windows code page need the Windows-1252 reading. Bytes
+        // are read through a buffer device, in blocks, so the reader keeps no
+        // second copy of the whole document.
+        QBuffer dispositivo;
+        const bool latina = CodificacaoLatina(CodificacaoDeclarada(m_documento));
+        if (latina && temBytesC1(m_documento)) {
+            xml.addData(TextoDoDocumento(m_documento));
+        } else {
+            dispositivo.setData(m_documento);
+            dispositivo.open(QIODevice::ReadOnly);
+            xml.setDevice(&dispositivo);
+        }
+        LeitorQt leitor{xml};
+        std::vector<Filho> filhos;
+        percorre(leitor, filhos);
+
+        if (xml.hasError()) {
+            const QString erro = xml.errorString() + QStringLiteral(" (linha ") + QString::number(xml.lineNumber())
+                                 + QStringLiteral(", coluna ") + QString::number(xml.columnNumber())
+                                 + QLatin1Char(')');
+            alvo.esvazia();
+            totais.esvazia();
+            m_elementos.clear();
+            m_documento.clear();
+            if (nrRegistro >= 0)
+                alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), true);
+            alvo.habilitaControles();
+            io.progresso(0, 0);
+            io.mensagem(erro, QString(), TipoMensagem::Erro);
+            return Resultado::Falha;
+        }
     }
 
     if (!preparado)

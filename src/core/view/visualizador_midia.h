@@ -6,9 +6,11 @@
 // eye. The window shows the document, the text lines and a grid over the
 // stock item table; the protocol report reads DadosRelatorio().
 //
-// Reading. The document is parsed once with QXmlStreamReader, in a single
-// pass that fills the table as it goes (no DOM of the whole document is
-// built), so a document of 100,000 items loads in bounded time and memory. A
+// Reading. The document is parsed once, in a single pass that fills the
+// table as it goes (no DOM of the whole document is built), so a document of
+// 100,000 items loads in bounded time and memory. A document in the layout
+// this program writes is read by a purpose-built reader
+// (view/leitor_declaracao.h); any other goes through QXmlStreamReader. A
 // DOCTYPE declaration is refused (no entity of any kind is expanded), and so
 // is any document that is not well-formed; the table is then left empty and
 // the parser's message is shown, as the opener does for a parse failure.
@@ -112,6 +114,10 @@ struct OpcoesVisualizador
     // without messages). Empty: the catalogue's own answer (-1 for a code that is
     // not one of the ten purpose codes, else the number of fields it shows).
     std::function<int(Tabela &, const QString &)> camposVisiveis;
+    // Documents in the layout this program writes are read by the
+    // purpose-built reader (LeitorDeclaracao); false reads every document with
+    // QXmlStreamReader (the two give the same load).
+    bool leitorDeclaracao = true;
 };
 
 class VisualizadorMidia

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 using namespace quorvel;
@@ -118,6 +119,32 @@ TEST(ArquivoTabela, IdaEVoltaDeTodosOsTiposComNulosEAcentos)
 
     // Writing what was read gives the same bytes.
     EXPECT_EQ(SerializaTabela(lida), SerializaTabela(t));
+}
+
+// Texts are written as their length and the bytes QString::toUtf8 gives, for
+// characters of every UTF-8 width, surrogate pairs, a lone surrogate and a
+// text longer than the room first made for the file.
+TEST(ArquivoTabela, TextosEmUtf8ByteAByte)
+{
+    const QString textos[] = {QString(),
+                              QStringLiteral("abc"),
+                              QStringLiteral("Ação – café"),
+                              QStringLiteral("你好"),
+                              QString::fromUcs4(U"x\U0001F600y", 3),
+                              QString(QChar(0xD800)) + QStringLiteral("z"),
+                              QString(3000, QChar(0x20AC))};
+    Tabela t("textos");
+    t.adicionaCampo(Campo::texto("DS", 5000));
+    QByteArray corpo = le<quint32>(1) + le<quint8>(1) + le<quint32>(5000) + le<quint16>(2) + "DS"
+                       + le<quint64>(std::size(textos));
+    for (const QString &texto : textos) {
+        ASSERT_TRUE(t.acrescenta());
+        ASSERT_TRUE(t.defineTexto(0, texto));
+        ASSERT_TRUE(t.posta());
+        const QByteArray utf8 = texto.toUtf8();
+        corpo += le<quint8>(1) + le<quint32>(quint32(utf8.size())) + utf8;
+    }
+    EXPECT_EQ(SerializaTabela(t), montaArquivo(corpo));
 }
 
 TEST(ArquivoTabela, CarregaEmTabelaDefinidaPorNomeConvertendoTipos)

@@ -78,6 +78,7 @@ TEST(ModuloDados, AtributosDosCampos)
         {"cdsArquivosTransmissiveis", "QT_REGISTROS", I, 0, "Qtde.Registros", 0, true, false, 0, "", "", ""},
         {"cdsArquivosTransmissiveis", "DT_PROTOCOLO", DH, 0, "Data-Transmissão", 10, true, false, 0, "", "", ""},
         {"cdsArquivosTransmissiveis", "CD_IE", T, 13, "", 0, false, false, 0, "", "", ""},
+        {"cdsArquivosTransmissiveis", "NR_PROTOCOLO", T, 20, "Nr.Protocolo", 0, true, false, 0, "", "", ""},
         {"cdsTabelaNCM", "CD_NCM", T, 8, "Código NCM", 0, true, false, 0, "", "", ""},
         {"cdsTabelaNCM", "DS_NCM", T, 300, "Descrição NCM", 70, true, false, 0, "", "", ""},
         {"cdsTabelaNCM", "FL_FEM", T, 1, "Incide FEM", 0, false, true, 0, "", "", ""},
@@ -141,6 +142,14 @@ TEST(ModuloDados, IndicesEFiltrosDeCadaTabela)
     }
     EXPECT_EQ(m.registro(0).texto("NM_ARQUIVO"), "dia9.zib");
     EXPECT_EQ(m.registro(2).texto("NM_ARQUIVO"), "dia1.zib");
+
+    // The transmitter writes protocol numbers of up to 20 characters; none is cut.
+    const QString protocolo = QStringLiteral("QX202400000000012345");
+    ASSERT_TRUE(m.primeiro());
+    ASSERT_TRUE(m.edita());
+    m.defineTexto("NR_PROTOCOLO", protocolo);
+    ASSERT_TRUE(m.posta());
+    EXPECT_EQ(m.texto("NR_PROTOCOLO"), protocolo);
 }
 
 TEST(ModuloDados, InicioGravaOCatalogoEEsvaziaOEstoque)

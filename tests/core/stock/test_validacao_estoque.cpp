@@ -117,3 +117,72 @@ TEST(ValidacaoEstoque, Modo1SobreORegistroEmEdicao)
     EXPECT_TRUE(ValidaItemEstoqueModo1(a.amb, t, ctx, &dica).isEmpty());
     EXPECT_TRUE(t.posta());
 }
+
+// A run over the stock table (field names looked up once, values read by
+// position) reports and changes what checking each item on its own does.
+TEST(ValidacaoEstoque, PassagemPelaTabelaIgualAVerificarItemAItem)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("11"));
+    using Itens = QList<QList<QPair<QString, QString>>>;
+    const Itens itens = {
+        {{"CD_SPED", "A"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "3"},
+         {"VR_UNITARIO_PMPF", "10,999"}, {"ALQ_ICMS_ST", "18"}, {"VR_BC_ST", "32"}, {"VR_ICMS_ST", "5"}},
+        {{"CD_SPED", "B"}, {"CD_NCM", "22021000"}, {"DS_PRODMERC", "Água"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "2"},
+         {"QT_PRODMERC", "2"}, {"VR_UNITARIO_PMPF", "4,5"}, {"ALQ_ICMS_ST", "18"}, {"PC_MVA", "10"},
+         {"VR_BC_ST", "9"}, {"VR_ICMS_ST", "1"}},
+        {{"CD_SPED", "C"}, {"CD_NCM", "99999999"}, {"TP_UNIDADE", "UN"}, {"QT_PRODMERC", "-1"}},
+        {{"CD_SPED", ""}, {"CD_NCM", "22021000"}, {"CD_EAN13", "78A"}, {"TP_UNIDADE", ""}},
+        {{"CD_SPED", "E"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "KG"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "1"},
+         {"VR_UNITARIO_PMPF", "1"}, {"ALQ_ICMS_ST", "0,5"}, {"PC_MVA", "3"}, {"VR_BC_ST", "-2"}},
+    };
+    for (int i = 0; i < itens.size(); ++i)
+        a.acrescenta(QList<QPair<QString, QString>>{{"NR_REGISTRO", QString::number(i + 1)}} + itens.at(i));
+    ConsultaNcmMapa ncm;
+    ncm.adiciona("22021000", "Águas\tminerais");
+    ConsultaFemLista fem;
+    fem.adiciona({"22021000", "Sim", 35.0});
+    ContextoValidacaoEstoque ctx;
+    ctx.regimeFinaModaValidas = kValidas;
+    ctx.ncm = &ncm;
+    ctx.fem = &fem;
+
+    // Each item alone, in a record of the same fields.
+    Tabela &t = a.estoque();
+    const CamposDaFinalidadeTabela campos(t, true);
+    ContextoRegrasItem regras;
+    regras.regime = a.amb.empresa.FL_REGIME;
+    regras.finaModa = a.amb.empresa.FinaModa;
+    regras.regimeFinaModaValidas = ctx.regimeFinaModaValidas;
+    regras.campos = &campos;
+    regras.ncm = &ncm;
+    regras.fem = &fem;
+    const QVector<InfoCampo> layout = RegistroItemTabela(t).campos();
+    QStringList esperado;
+    QList<QStringList> valoresDepois;
+    for (int l = 0; l < t.quantidade(); ++l) {
+        RegistroItemMapa r(layout, l + 1);
+        for (int c = 0; c < layout.size(); ++c) {
+            const QString texto = t.registro(l).texto(c);
+            if (layout.at(c).numerico())
+                r.defineNumero(layout.at(c).nome, texto);
+            else if (!texto.isEmpty())
+                r.gravaTexto(layout.at(c).nome, texto);
+        }
+        RetornaErrosDoRegistroAtualDoEstoque(2, r, regras, esperado);
+        QStringList v;
+        for (const InfoCampo &c : layout)
+            v << (r.vazio(c.nome) ? QString() : r.texto(c.nome));
+        valoresDepois << v;
+    }
+    ASSERT_GE(esperado.size(), 6);
+
+    QStringList slErros;
+    ValidaItensEstoque(a.amb, t, ctx, slErros);
+    EXPECT_EQ(slErros.mid(2), esperado);
+    for (int l = 0; l < t.quantidade(); ++l) {
+        QStringList v;
+        for (int c = 0; c < layout.size(); ++c)
+            v << t.registro(l).texto(c);
+        EXPECT_EQ(v, valoresDepois.at(l)) << "item " << l + 1;
+    }
+}

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace quorvel;
 
@@ -114,6 +119,80 @@ TEST(Decimal, DoubleIdaEVolta)
     for (double v : {10.999, 0.1, 0.3, -123456.789, 1e-300, 5e-324, 1.7976931348623157e308, 2.5})
         EXPECT_EQ(Decimal::deDouble(v).paraDouble(), v) << v;
     EXPECT_EQ(dec("32.997").truncado(2).paraDouble(), 32.99);
+}
+
+// Numbers of a few digits take integer fast paths; large ones the limb
+// arithmetic. Each operation on small numbers is checked against the same
+// operation carried through numbers too large for the fast paths (exact
+// either way), around the limits of those paths.
+TEST(Decimal, CaminhosRapidosIguaisAosGerais)
+{
+    const char *textos[] = {"0",
+                            "1",
+                            "-1",
+                            "0.5",
+                            "-0.29",
+                            "1.999",
+                            "300.99",
+                            "-10.999",
+                            "18",
+                            "0.0001",
+                            "999999999",
+                            "1000000000",
+                            "-4294967296.25",
+                            "9007199254740992",
+                            "9007199254740993",
+                            "0.9007199254740993",
+                            "999999999999999999",
+                            "-99999999999999999.9",
+                            "0.000000000000000000001",
+                            "123456789.123456789"};
+    const Decimal grande = dec("1000000000000000000000000000000"); // 10^30
+    for (const char *ta : textos) {
+        const Decimal a = dec(ta);
+        // Reading: 18 leading zeros take the text past the fast path.
+        const std::string longo = (ta[0] == '-' ? std::string("-000000000000000000") + (ta + 1)
+                                                : std::string("000000000000000000") + ta);
+        EXPECT_EQ(dec(longo.c_str()).textoSimples(), a.textoSimples()) << ta;
+        EXPECT_EQ(a.paraDouble(), std::strtod(a.textoSimples().c_str(), nullptr)) << ta;
+        for (int casas : {0, 2, 4}) {
+            const Decimal viaGrande = a.negativo() ? (a - grande).truncado(casas) + grande
+                                                   : (a + grande).truncado(casas) - grande;
+            EXPECT_EQ(a.truncado(casas).textoSimples(), viaGrande.textoSimples()) << ta << " " << casas;
+        }
+        for (const char *tb : textos) {
+            const Decimal b = dec(tb);
+            EXPECT_EQ((a + b).textoSimples(), (((a + grande) + b) - grande).textoSimples()) << ta << " + " << tb;
+            EXPECT_EQ((a - b).textoSimples(), (((a + grande) - b) - grande).textoSimples()) << ta << " - " << tb;
+            EXPECT_EQ((a * b).textoSimples(), ((a * grande) * b).divididoPorPotenciaDeDez(30).textoSimples())
+                << ta << " x " << tb;
+            EXPECT_EQ(Decimal::compara(a, b), Decimal::compara(a * grande, b * grande)) << ta << " ? " << tb;
+        }
+    }
+}
+
+// deDouble takes a short way for doubles that are decimals of up to 15
+// digits; it must give what reading the shortest text of the double gives.
+TEST(Decimal, DeDoubleIgualAoTextoMaisCurto)
+{
+    std::vector<double> valores = {0.1 + 0.2, 1.0 / 3.0, 3.141592653589793, 2.0 / 3.0 * 1e-10, 1e-15, 1e-16,
+                                   999999999999999.0, 999999999999999.9, 1e15, 123456789012345.6,
+                                   0.30000000000000004, 5e-324, 1e300, -2.5, 1e14, 1e-5, 1.5e-7, 4.35, 1.005,
+                                   9007199254740992.0, 10.999, 0.29, 32.99, -0.07, 1500.0, 18.0};
+    for (long long r : {1LL, 7LL, 99LL, 1999LL, 30099LL, 123456789LL, 999999999999999LL, 100000000000000LL})
+        for (int k = 0; k <= 17; ++k)
+            valores.push_back(double(r) / std::pow(10.0, k));
+    for (double v : valores) {
+        for (double x : {v, -v}) {
+            char buf[64];
+            const auto fim = std::to_chars(buf, buf + sizeof buf, x).ptr;
+            const Decimal esperado = Decimal::deTexto(std::string_view(buf, size_t(fim - buf)), '.').value();
+            const Decimal obtido = Decimal::deDouble(x);
+            EXPECT_EQ(obtido.textoSimples(), esperado.textoSimples()) << buf;
+            EXPECT_EQ(obtido.casas(), esperado.casas()) << buf;
+            EXPECT_EQ(obtido.paraDouble(), x) << buf;
+        }
+    }
 }
 
 TEST(Decimal, FormataComSeparadoresFixos)
