@@ -26,7 +26,7 @@ namespace quorvel {
 //   Flutuante double
 //   Data      day number (QDate)
 //   Hora      milliseconds since midnight (QTime)
-//   DataHora  date and time without time zone (QDateTime, local time spec)
+//   DataHora  date and time without time zone (QDateTime in local time)
 //   Booleano  true/false
 enum class TipoCampo : quint8 { Texto = 1, Inteiro, Flutuante, Data, Hora, DataHora, Booleano };
 
