@@ -2,7 +2,9 @@
 // pipe-separated text, and the stock items of one company of the data folder.
 //
 //   fem importar ARQUIVO      the FEM table (TabFEM.bin) from its text
-//   importar ID ARQUIVO       a pipe-separated ".csv"/".txt" file replaces the
+//   importar ID ARQUIVO [--planilha N]
+//                             a worksheet of a ".xlsx"/".xls" workbook, or a
+//                             pipe-separated ".csv"/".txt" file, replaces the
 //                             company's items, as the user import does (the
 //                             question about the items in the grid is
 //                             answered by --sim); prints "Itens: N". Exit 1
@@ -23,6 +25,7 @@
 #include "app/modulo_dados.h"
 #include "app/pastas.h"
 #include "stock/arquivo_estoque.h"
+#include "stock/importacao_planilha.h"
 #include "stock/importacao_texto.h"
 #include "tables/tabela_fem.h"
 
@@ -55,10 +58,61 @@ int femImportar(Contexto &ctx)
     return SaidaOk;
 }
 
+// A workbook's worksheet into the company's items, as the spreadsheet page
+// imports it. Without --planilha a workbook of several worksheets is listed
+// and nothing is imported (exit 2: choose one).
+int importarPlanilha(Contexto &ctx, const QString &id, const QString &arquivo, int numeroPlanilha)
+{
+    int codigo = SaidaOk;
+    const auto s = AbreEmpresa(ctx, id, false, codigo);
+    if (!s)
+        return codigo;
+    const ResultadoImportacaoPlanilha r =
+        ImportaPlanilhaParaEstoque(AmbienteEstoqueDaSessao(*s), arquivo, numeroPlanilha);
+    using R = ResultadoImportacaoPlanilha;
+    switch (r.situacao) {
+    case R::Importada:
+        if (!r.gravada)
+            return ctx.erro(QStringLiteral("os itens foram importados, mas o arquivo de estoque não foi gravado"));
+        *ctx.out << "Itens: " << r.itens << Qt::endl;
+        return SaidaOk;
+    case R::AguardaEscolha:
+    case R::PlanilhaNaoSelecionada:
+        for (int i = 0; i < r.planilhas.size(); ++i)
+            *ctx.err << (i + 1) << ": " << r.planilhas.at(i) << Qt::endl;
+        return ctx.uso(QStringLiteral("escolha a planilha com --planilha N"));
+    case R::ErrosNasCelulas:
+        for (const QString &linha : r.linhasTexto)
+            *ctx.out << linha << '\n';
+        ctx.out->flush();
+        return ctx.erro(QStringLiteral("a planilha tem células inválidas; nada foi importado"), SaidaInvalido);
+    case R::CabecalhoRecusado:
+    case R::ColunasRecusadas:
+    case R::SemDados:
+    case R::ExtensaoCsv:
+    case R::ExtensaoInvalida:
+        return ctx.erro(QStringLiteral("a planilha foi recusada"), SaidaInvalido);
+    case R::NadaFeito:
+        return ctx.erro(QStringLiteral("importação não realizada (use --sim para substituir os itens atuais)"),
+                        SaidaInvalido);
+    default:
+        return ctx.erro(QStringLiteral("a planilha não pôde ser importada"));
+    }
+}
+
 int importar(Contexto &ctx)
 {
+    int numeroPlanilha = 0;
+    const int iPlanilha = int(ctx.args.indexOf(QStringLiteral("--planilha")));
+    if (iPlanilha >= 0) {
+        bool ok = false;
+        numeroPlanilha = iPlanilha + 1 < ctx.args.size() ? ctx.args.at(iPlanilha + 1).toInt(&ok) : 0;
+        if (!ok || numeroPlanilha <= 0)
+            return ctx.uso(QStringLiteral("--planilha exige o número da planilha (1 = a primeira)"));
+        ctx.args.remove(iPlanilha, 2);
+    }
     if (ctx.args.size() != 2)
-        return ctx.uso(QStringLiteral("uso: quorvel-cli importar ID ARQUIVO [--sim]"));
+        return ctx.uso(QStringLiteral("uso: quorvel-cli importar ID ARQUIVO [--planilha N] [--sim]"));
     const QString arquivo = QFileInfo(ctx.args.at(1)).absoluteFilePath();
     const QString extensao = QFileInfo(arquivo).suffix().toLower();
     if (LeIdEmpresa(ctx.args.at(0)) <= 0)
@@ -66,7 +120,9 @@ int importar(Contexto &ctx)
     if (!QFileInfo(arquivo).isFile())
         return ctx.erro(QStringLiteral("arquivo não encontrado: ") + QDir::toNativeSeparators(arquivo));
     if (extensao == QLatin1String("xlsx") || extensao == QLatin1String("xls"))
-        return ctx.erro(QStringLiteral("importação de planilhas indisponível"));
+        return importarPlanilha(ctx, ctx.args.at(0), arquivo, numeroPlanilha);
+    if (numeroPlanilha > 0)
+        return ctx.uso(QStringLiteral("--planilha vale só para planilhas (.xlsx, .xls)"));
 
     int codigo = SaidaOk;
     const auto s = AbreEmpresa(ctx, ctx.args.at(0), false, codigo);
@@ -126,7 +182,7 @@ const RegistroComando registroFem(QStringLiteral("fem"),
                                   femImportar);
 const RegistroComando registroImportar(
     QStringLiteral("importar"),
-    QStringLiteral("importar ID ARQUIVO              importa os itens de estoque da empresa (.csv/.txt separado por |)"),
+    QStringLiteral("importar ID ARQUIVO              importa os itens de estoque da empresa (.csv/.txt separado por |, .xlsx/.xls com --planilha N)"),
     importar);
 const RegistroComando registroItens(QStringLiteral("itens"),
                                     QStringLiteral("itens ID                         itens de estoque gravados da empresa"),

@@ -1,5 +1,7 @@
 #include "principal.h"
 
+#include "janelas_tabela_ncm.h"
+
 #include "app/inicializacao.h"
 #include "app/interacao.h"
 #include "app/memoria.h"
@@ -225,6 +227,18 @@ void TfPrincipal::montaEmpresas()
 // The pages and windows other modules build, put in their places.
 void TfPrincipal::instalaPaginasDosModulos()
 {
+    // The stock pages of "Apuração" over the session, and their calls.
+    m_apuracao->liga(*m_sessao);
+    m_sessao->ganchos.criaCaixasValores = [this] { return m_apuracao->CriaCaixasDeEdicaoDeValores(); };
+    m_sessao->ganchos.limpaPreviaPlanilha = [this] { m_apuracao->LimpaStringGrid(); };
+    connect(this, &TfPrincipal::teclaEsc, m_apuracao, &PaginaApuracao::escPressionado);
+    connect(this, &TfPrincipal::digitacaoDiretaLimpa, m_apuracao, &PaginaApuracao::LimpaCaixasDeEdicao);
+    connect(m_apuracao, &PaginaApuracao::abrirCadastroEmpresa, this, [this] {
+        m_guias->setCurrentIndex(GuiaEmpresas);
+        mostraSubGuiaEmpresas(PaginaEmpresas::Cadastro);
+    });
+    adicionaRegraDeEstado([this] { m_apuracao->aplicaRegrasDeEstado(); });
+
     m_paginaMidias = new PaginaMidias(*m_sessao, m_midias);
     auto *layout = new QVBoxLayout(m_midias);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -238,6 +252,7 @@ void TfPrincipal::instalaPaginasDosModulos()
     connect(this, &TfPrincipal::acessoGerencialDefinido, m_paginaMidias,
             [this](const AcessoGerencial &acesso) { m_paginaMidias->btDescomprimir()->setVisible(acesso.equipe); });
     m_paginaMidias->btDescomprimir()->setVisible(false);
+    new JanelasTabelaNcm(*this, *m_sessao);
     defineJanelaSobre(new TfSobre(this));
 }
 
@@ -484,6 +499,7 @@ bool TfPrincipal::atualizaConexao()
 {
     const EnderecosOnline e = enderecos();
     m_conectado = m_servicos.testaConexao ? m_servicos.testaConexao(e) : ConexaoInterNetOk(e);
+    m_sessao->conectado = m_conectado; // the NCM search and the item rules read it
     m_topo->mostraConexao(m_conectado);
     Q_EMIT conexaoVerificada(m_conectado);
     return m_conectado;

@@ -4,6 +4,8 @@
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 
+#include "stock/planilha_escrita.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +102,29 @@ TEST(CliEstoque, ImportaListaESubstituiItens)
     EXPECT_TRUE(s.out.startsWith("NR_REGISTRO|CD_SPED|")) << s.out.toStdString();
 }
 
+TEST(CliEstoque, ImportaPlanilhaEscolhida)
+{
+    Dados d;
+    quorvel::ConteudoPlanilha conteudo;
+    for (const char *titulo : {"CD_SPED", "CD_NCM", "CD_EAN13", "DS_PRODMERC", "TP_UNIDADE", "QT_PROD_FGP",
+                               "VR_ICMS_FGP_OPC", "VR_ICMS_FGP_STR", "VR_FEM_FGP_REST"})
+        conteudo.colunas << quorvel::ColunaPlanilha{QString::fromLatin1(titulo), quorvel::TipoColunaPlanilha::Outro};
+    conteudo.linhas << QStringList{"P1", "22030000", "", "CERVEJA LATA", "UN", "10", "1,5", "2,25", "0"};
+    const QString primeira = d.pasta.arquivo("entrada/duas.xlsx");
+    QDir().mkpath(QFileInfo(primeira).absolutePath());
+    ASSERT_EQ(quorvel::GravaPlanilhaXlsx(primeira, conteudo), quorvel::ResultadoGravacaoPlanilha::Gravada);
+
+    Saida s = cli(d.dir, {"importar", "3", primeira, "--planilha", "1"});
+    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.out, "Itens: 1\n");
+    EXPECT_TRUE(cli(d.dir, {"itens", "3"}).out.endsWith("1|P1|22030000||CERVEJA LATA|UN|10|1,5|2,25|0|\n"));
+
+    // A worksheet number past the end selects nothing.
+    s = cli(d.dir, {"--sim", "importar", "3", primeira, "--planilha", "5"});
+    EXPECT_EQ(s.codigo, 2) << s.err.toStdString();
+    EXPECT_TRUE(s.err.contains("--planilha N")) << s.err.toStdString();
+}
+
 TEST(CliEstoque, ImportacaoRecusada)
 {
     Dados d;
@@ -112,7 +137,9 @@ TEST(CliEstoque, ImportacaoRecusada)
         int codigo;
         const char *erro;
     } casos[] = {
-        {{"importar", "3", d.pasta.arquivo("entrada/planilha.xlsx")}, 3, "importação de planilhas indisponível"},
+        {{"importar", "3", d.pasta.arquivo("entrada/planilha.xlsx")}, 3, "a planilha não pôde ser importada"},
+        {{"importar", "3", d.pasta.arquivo("entrada/planilha.xlsx"), "--planilha", "x"}, 2, "--planilha exige"},
+        {{"importar", "3", d.itens("itens.txt", DoisItens), "--planilha", "1"}, 2, "--planilha vale só"},
         {{"importar", "3", d.pasta.arquivo("entrada/itens.pdf")}, 1, "o arquivo foi recusado"},
         {{"importar", "3", d.pasta.arquivo("entrada/sem_colunas.txt")}, 1, "QT_PROD_FGP"},
         {{"importar", "3", d.pasta.arquivo("entrada/nao_existe.txt")}, 3, "arquivo não encontrado"},

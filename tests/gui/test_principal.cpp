@@ -282,9 +282,8 @@ TEST(TfPrincipal, LinhaDeStatusEBarraDeProgresso)
     QLabel *painel = j.painelStatus()->msgPanel();
     QProgressBar *barra = j.painelStatus()->ProgressBar1();
     // The NCM search tab's hint line, shown only while the status is empty.
-    auto *dica = new QLabel("Digite parte de um valor", j.paginaApuracao()->paginaDigitacao(
-                                                             PaginaApuracao::TabelaNCM));
-    dica->setObjectName("stMensagens");
+    auto *dica = j.paginaApuracao()->paginaDigitacao(PaginaApuracao::TabelaNCM)->findChild<QLabel *>("stMensagens");
+    ASSERT_NE(dica, nullptr);
 
     struct CasoStatus { QString texto; Qt::CursorShape cursor; bool dicaVisivel; };
     const CasoStatus status[] = {

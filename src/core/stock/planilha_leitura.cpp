@@ -30,6 +30,13 @@ QString MensagemLimitePlanilha(const QString &caminho, const QString &detalhe)
            + QStringLiteral(" excede o limite de leitura de planilhas: ") + detalhe + u'.';
 }
 
+static QString textoArea(qint64 linhas, qint64 colunas, qint64 celulas)
+{
+    return QStringLiteral("área usada de ") + TextoQuantidade(linhas) + QStringLiteral(" linhas por ")
+           + TextoQuantidade(colunas) + QStringLiteral(" colunas passa de ") + TextoQuantidade(celulas)
+           + QStringLiteral(" células");
+}
+
 bool MontadorGrade::poe(int linha, int coluna, const QString &texto, QString *detalhe)
 {
     if (texto.isEmpty())
@@ -42,6 +49,15 @@ bool MontadorGrade::poe(int linha, int coluna, const QString &texto, QString *de
     if (coluna >= m_limites.colunas) {
         *detalhe = QStringLiteral("mais de ") + TextoQuantidade(m_limites.colunas)
                    + QStringLiteral(" colunas");
+        return false;
+    }
+    // The grid is padded to a rectangle, so the rectangle is what memory
+    // holds: refuse it before it grows, not after (a few cells in far columns
+    // on many rows would otherwise take gigabytes).
+    const qint64 linhasArea = std::max<qint64>(m_linhas.size(), linha + 1);
+    const qint64 colunasArea = std::max(m_colunas, coluna + 1);
+    if (linhasArea * colunasArea > m_limites.celulas) {
+        *detalhe = textoArea(linhasArea, colunasArea, m_limites.celulas);
         return false;
     }
     if (m_linhas.size() <= linha)
@@ -65,10 +81,7 @@ std::optional<GradePlanilha> MontadorGrade::conclui(QString *detalhe)
     g.linhas = int(m_linhas.size());
     g.colunas = m_colunas;
     if (qint64(g.linhas) * g.colunas > m_limites.celulas) {
-        *detalhe = QStringLiteral("área usada de ") + TextoQuantidade(g.linhas)
-                   + QStringLiteral(" linhas por ") + TextoQuantidade(g.colunas)
-                   + QStringLiteral(" colunas passa de ") + TextoQuantidade(m_limites.celulas)
-                   + QStringLiteral(" células");
+        *detalhe = textoArea(g.linhas, g.colunas, m_limites.celulas);
         return std::nullopt;
     }
     for (QStringList &l : m_linhas)

@@ -142,8 +142,11 @@ QString decodificaEntidades(const QString &s)
             ++i;
             continue;
         }
-        const int fim = s.indexOf(QLatin1Char(';'), i + 1);
-        if (fim < 0 || fim - i > 10) {
+        // Entities are short: the ";" is looked for only within reach, so
+        // a long run of "&" stays linear.
+        const qsizetype perto = QStringView(s).mid(i + 1, 10).indexOf(QLatin1Char(';'));
+        const int fim = perto < 0 ? -1 : i + 1 + int(perto);
+        if (fim < 0) {
             r.append(c);
             ++i;
             continue;

@@ -1,0 +1,17 @@
+// The authority's NCM list in XML.
+
+#include "apoio_fuzz.h"
+
+#include "tables/atualizacoes_tabela_ncm.h"
+
+QUORVEL_FUZZ_INICIALIZA()
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
+{
+    using namespace quorvel;
+    std::vector<EntradaListaNcmXml> saida;
+    QString erro;
+    if (!LeListaNcmXml(fuzz::bytes(dados, tamanho), saida, &erro))
+        fuzz::exige(!erro.isEmpty(), "recusa sem mensagem");
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Hostile workbooks kept in tests/data/hostil/ (found by the fuzz targets or
+// by review of the readers): each is refused with the expected message, in
+// bounded time and memory.
+
+#include "gtest_qt.h"
+#include "pasta_temporaria.h"
+#include "stock/planilha_leitura.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+TEST(PlanilhaHostil, RecusadaComAMensagemEsperada)
+{
+    const QString limite = QStringLiteral(" excede o limite de leitura de planilhas: ");
+    struct Caso
+    {
+        const char *arquivo;
+        bool abre;        // false: refused on opening; true: refused when reading sheet 1
+        QString erro;     // after "O arquivo <nome>"
+    };
+    const Caso casos[] = {
+        // 6.000 rows with one cell each in the last column (XFD): the padded
+        // grid would take gigabytes; it is refused as soon as the rectangle
+        // passes 5.000.000 cells, on row 306.
+        {"planilha_colunas_distantes.xlsx", true,
+         limite + "área usada de 306 linhas por 16.384 colunas passa de 5.000.000 células."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        LeitorPlanilha leitor;
+        const bool abriu = leitor.abre(teste::dadoDeTeste(QStringLiteral("hostil/") + c.arquivo));
+        const QString esperado = QStringLiteral("O arquivo ") + c.arquivo + c.erro;
+        if (!c.abre) {
+            EXPECT_FALSE(abriu);
+            EXPECT_EQ(leitor.erro(), esperado);
+            continue;
+        }
+        ASSERT_TRUE(abriu) << leitor.erro().toStdString();
+        EXPECT_FALSE(leitor.lePlanilha(1));
+        EXPECT_EQ(leitor.erro(), esperado);
+    }
+}
