@@ -1,6 +1,8 @@
 #include "stock/regras_item.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <exception>
 #include <vector>
 
@@ -9,7 +11,7 @@ namespace quorvel {
 namespace {
 
 // Field names used by the rules. Each carries its place in the table of
-// fields a VerificadorItens looks up once.
+// fields a VerificadorItens looks up (once, at the first use).
 enum IdCampo : int {
     iQT_PRODMERC,
     iQT_PROD_ST_COMP,
@@ -95,47 +97,6 @@ const NomeCampo VR_ICMS_FGP_OPC{iVR_ICMS_FGP_OPC, QStringLiteral("VR_ICMS_FGP_OP
 const NomeCampo VR_ICMS_FGP_STR{iVR_ICMS_FGP_STR, QStringLiteral("VR_ICMS_FGP_STR")};
 const NomeCampo VR_FEM_FGP_REST{iVR_FEM_FGP_REST, QStringLiteral("VR_FEM_FGP_REST")};
 
-const NomeCampo *const kCampos[] = {
-    &QT_PRODMERC,
-    &QT_PROD_ST_COMP,
-    &QT_PROD_ST_REST,
-    &QT_PROD_FGP,
-    &CD_SPED,
-    &CD_NCM,
-    &CD_EAN13,
-    &DS_PRODMERC,
-    &TP_UNIDADE,
-    &TP_VALOR,
-    &VR_UNITARIO,
-    &VR_UNITARIO_PMPF,
-    &VR_BC_ST,
-    &VR_BC_ICMS_OP,
-    &VR_BC_ICMS,
-    &VR_BC_FEM,
-    &PC_REDUCAO_BC,
-    &PC_MVA,
-    &PC_PROP,
-    &PC_AUMENTO_CARGA_TRIB,
-    &ALQ_ICMS_ST,
-    &ALQ_FEM,
-    &ALQ_MEDIA_PONDERADA,
-    &ALQ_MEDIA_ICMS_OP,
-    &VR_ICMS_ST,
-    &VR_ICMS_OP,
-    &VR_FEM,
-    &VR_ICMS_TOTAL_RESTITUIR,
-    &VR_ICMS_INTEGRAL,
-    &VR_ICMS_ESTORNAR,
-    &VR_ICMS_ST_COMP,
-    &VR_FEM_ST_COMP,
-    &VR_ICMS_ST_REST,
-    &VR_FEM_ST_REST,
-    &VR_ICMS_FGP_OPC,
-    &VR_ICMS_FGP_STR,
-    &VR_FEM_FGP_REST,
-};
-static_assert(sizeof kCampos / sizeof kCampos[0] == kCamposRegras, "one entry per field");
-
 const QString kNotacaoPercentual30 =
     QStringLiteral("use a notação percentual (ex: 10,  15,  25  e não 0,1  0,15  025  etc)");
 
@@ -185,7 +146,9 @@ struct PlanoRegras
     int modo = 1;
     ContextoRegrasItem ctx;
     bool regimeValido = false;
-    int indices[kCamposRegras];
+    // The record's field for each name, looked up at its first use (-2: not
+    // yet, -1: the record has none).
+    mutable int indices[kCamposRegras];
     // The fields the general checks zero when empty or refuse when
     // negative: numeric, writable, visible, neither rates nor percentages.
     std::vector<int> numericosGerais;
@@ -221,7 +184,9 @@ private:
     // ends the checks (as reading it by name would).
     int indice(const NomeCampo &campo) const
     {
-        const int i = m_plano.indices[campo.id];
+        int &i = m_plano.indices[campo.id];
+        if (i == -2)
+            i = m_reg.indiceCampo(campo.nome);
         if (i < 0)
             throw ErroCampoInexistente(campo.nome);
         return i;
@@ -736,8 +701,7 @@ VerificadorItens::VerificadorItens(int Modo, RegistroItem &DataSet, const Contex
     p.modo = Modo;
     p.ctx = contexto;
     p.regimeValido = regimeFinalidadeValida(contexto.regime + contexto.finaModa, contexto.regimeFinaModaValidas);
-    for (const NomeCampo *c : kCampos)
-        p.indices[c->id] = DataSet.indiceCampo(c->nome);
+    std::fill(std::begin(p.indices), std::end(p.indices), -2);
     const QVector<InfoCampo> &campos = DataSet.campos();
     for (int i = 0; i < campos.size(); ++i) {
         const InfoCampo &campo = campos.at(i);

@@ -213,6 +213,16 @@ Decimal::Magnitude Decimal::subtrai(const Magnitude &a, const Magnitude &b)
     return r;
 }
 
+int Decimal::digitos() const
+{
+    if (m_mag.isEmpty())
+        return 0;
+    int n = (m_mag.size() - 1) * kDigitosPorLimb;
+    for (quint32 topo = m_mag.last(); topo; topo /= 10)
+        ++n;
+    return n;
+}
+
 Decimal Decimal::operator-() const
 {
     Decimal r = *this;

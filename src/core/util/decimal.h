@@ -36,6 +36,9 @@ public:
     static std::optional<Decimal> deTexto(std::string_view texto, char separador);
 
     bool ehZero() const { return m_mag.isEmpty(); }
+    // Digits of the number without the zeros before its first significant
+    // digit: 1500 has 4, 0,0015 has 2, 0 has 0.
+    int digitos() const;
     bool negativo() const { return m_negativo; }
     int casas() const { return m_escala; }
 

@@ -20,9 +20,13 @@ struct Tabelas
 {
     std::array<unsigned char, 256> classe{};
     std::array<char16_t, 256> caractere{};
+    std::array<unsigned char, 256> nome{}; // characters of element names after the first
 
     Tabelas()
     {
+        for (int b = 0; b < 256; ++b)
+            nome[size_t(b)] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+                              || b == '_' || b == '.' || b == '-';
         QByteArray todos(256, Qt::Uninitialized);
         for (int b = 0; b < 256; ++b)
             todos[b] = char(b);
@@ -43,10 +47,13 @@ struct Tabelas
     }
 };
 
+// Built when the library loads (the Windows-1252 table it reads is a
+// constant), so the hot loops read it without a guard.
+const Tabelas kTabelas;
+
 const Tabelas &tabelas()
 {
-    static const Tabelas t;
-    return t;
+    return kTabelas;
 }
 
 bool branco(char c)
@@ -61,7 +68,7 @@ bool inicioDeNome(char c)
 
 bool parteDeNome(char c)
 {
-    return inicioDeNome(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    return tabelas().nome[static_cast<unsigned char>(c)] != 0;
 }
 
 bool caractereXml(quint32 c)
@@ -121,7 +128,6 @@ const char *leReferencia(const char *p, const char *fim, quint32 &caractere)
 LeitorDeclaracao::LeitorDeclaracao(const QByteArray &documento)
     : m_inicio(documento.constData()), m_p(m_inicio), m_fimDoc(m_inicio + documento.size())
 {
-    tabelas();
 }
 
 void LeitorDeclaracao::reinicia()

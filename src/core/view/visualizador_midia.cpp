@@ -379,66 +379,13 @@ QString FormataNumeroSimples(const FormatoNumeroSimples &f, double valor)
     };
     if (!f.simples || !std::isfinite(valor) || std::fabs(valor) >= 1e15)
         return geral();
-    // The shortest decimal text that reads back as the value, rounded half
-    // away from zero at the wanted place (as FormatFloat rounds).
-    char buf[512];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
-    if (r.ec != std::errc())
+    // The shortest decimal that reads back as the value, rounded half away
+    // from zero at the wanted place (as FormatFloat rounds). FormatFloat
+    // works on 15 significant digits: longer numbers go to it.
+    const Decimal d = Decimal::deDouble(valor);
+    if (d.digitos() > 15)
         return geral();
-    std::string_view t(buf, size_t(r.ptr - buf));
-    const bool negativo = !t.empty() && t.front() == '-';
-    if (negativo)
-        t.remove_prefix(1);
-    // FormatFloat works on 15 significant digits: longer texts go to it.
-    size_t significativos = 0;
-    bool comecou = false;
-    for (char c : t) {
-        if (c == '.')
-            continue;
-        comecou = comecou || c != '0';
-        if (comecou)
-            ++significativos;
-    }
-    if (significativos > 15)
-        return geral();
-    const size_t ponto = t.find('.');
-    std::string inteiro(t.substr(0, ponto));
-    std::string fracao(ponto == std::string_view::npos ? std::string_view() : t.substr(ponto + 1));
-    bool sobe = fracao.size() > size_t(f.casas) && fracao[size_t(f.casas)] >= '5';
-    fracao.resize(size_t(f.casas), '0');
-    for (size_t i = fracao.size(); sobe && i-- > 0;) {
-        if (fracao[i] == '9') {
-            fracao[i] = '0';
-        } else {
-            ++fracao[i];
-            sobe = false;
-        }
-    }
-    for (size_t i = inteiro.size(); sobe && i-- > 0;) {
-        if (inteiro[i] == '9') {
-            inteiro[i] = '0';
-        } else {
-            ++inteiro[i];
-            sobe = false;
-        }
-    }
-    if (sobe)
-        inteiro.insert(inteiro.begin(), '1');
-    const bool zero = inteiro.find_first_not_of('0') == std::string::npos
-                      && fracao.find_first_not_of('0') == std::string::npos;
-    QString s;
-    s.reserve(int(inteiro.size() + fracao.size()) + 8);
-    if (negativo && !zero)
-        s += QLatin1Char('-');
-    for (size_t i = 0; i < inteiro.size(); ++i) {
-        if (i > 0 && (inteiro.size() - i) % 3 == 0)
-            s += QLatin1Char('.');
-        s += QLatin1Char(inteiro[i]);
-    }
-    if (f.casas > 0) {
-        s += QLatin1Char(',');
-        s += QLatin1String(fracao.data(), qsizetype(fracao.size()));
-    }
+    QString s = d.formata(f.casas, true);
     if (f.percentual)
         s += QLatin1Char('%');
     return s;

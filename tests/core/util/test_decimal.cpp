@@ -193,6 +193,15 @@ TEST(Decimal, DeDoubleIgualAoTextoMaisCurto)
             EXPECT_EQ(obtido.paraDouble(), x) << buf;
         }
     }
+    // Significant digits, as the shortest text shows them.
+    const struct
+    {
+        const char *texto;
+        int digitos;
+    } digitos[] = {{"0", 0}, {"1500", 4}, {"0.0015", 2}, {"-10.999", 5}, {"999999999", 9}, {"1000000000", 10},
+                   {"123456789012345.6", 16}, {"0.30000000000000004", 17}};
+    for (const auto &c : digitos)
+        EXPECT_EQ(dec(c.texto).digitos(), c.digitos) << c.texto;
 }
 
 TEST(Decimal, FormataComSeparadoresFixos)
