@@ -1,0 +1,46 @@
+// The company file "Empresas.txt" as read at start. Whatever loads must be
+// written back in the file's own format, and that text must be a fixed point:
+// reading it and writing it again gives the same bytes.
+
+#include "apoio_fuzz.h"
+
+#include "app/modulo_dados.h"
+#include "app/pastas.h"
+#include "registry/arquivo_empresas.h"
+
+QUORVEL_FUZZ_INICIALIZA()
+
+namespace {
+
+QByteArray conteudo(const quorvel::Tabela &t)
+{
+    return quorvel::ConteudoArquivoEmpresas(quorvel::LinhasArquivoEmpresas(t));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
+{
+    using namespace quorvel;
+    const Pastas pastas(fuzz::pasta());
+    QFile::remove(fuzz::pasta() + QStringLiteral("/Empresas.bkp"));
+    fuzz::arquivo(QStringLiteral("Empresas.txt"), dados, tamanho);
+
+    ModuloDados dm;
+    const ResultadoCargaEmpresas r = CarregaArquivoEmpresas(dm.cdsEmpresas, pastas);
+    if (!r.ok) {
+        fuzz::exige(!r.erro.isEmpty(), "recusa sem mensagem");
+        return 0;
+    }
+    fuzz::exige(r.registros == dm.cdsEmpresas.quantidadeTotal(), "contagem de registros");
+    fuzz::exige(r.maiorID == RetornaMaiorID(dm.cdsEmpresas), "maior ID");
+
+    const QByteArray gravado = conteudo(dm.cdsEmpresas);
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(gravado.constData());
+    fuzz::arquivo(QStringLiteral("Empresas.txt"), bytes, size_t(gravado.size()));
+    ModuloDados outro;
+    const ResultadoCargaEmpresas r2 = CarregaArquivoEmpresas(outro.cdsEmpresas, pastas);
+    fuzz::exige(r2.ok, "o arquivo gravado não pôde ser lido");
+    fuzz::exige(conteudo(outro.cdsEmpresas) == gravado, "o arquivo gravado não se relê igual");
+    return 0;
+}
