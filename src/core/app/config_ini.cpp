@@ -104,6 +104,13 @@ Leitura leLinhas(const QString &caminho, QStringList &linhas, QString *motivo = 
             *motivo = f.errorString();
         return Leitura::Falha;
     }
+    // A settings file holds a few dozen keys; anything this large is not
+    // one, and is neither read into memory nor replaced.
+    if (f.size() > (qint64(1) << 20)) {
+        if (motivo)
+            *motivo = QStringLiteral("arquivo grande demais (mais de 1 MB)");
+        return Leitura::Falha;
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (motivo)

@@ -35,6 +35,8 @@ bool AbreAjuda(const QString &dirCorrente, const EnderecosOnline &enderecos, boo
         OpcoesDownload o = opcoes;
         if (!o.interacao)
             o.interacao = &interacao;
+        if (o.tamanhoMaximo <= 0)
+            o.tamanhoMaximo = TamanhoMaximoAjuda;
         // An answer that is not a PDF (an error page) is not the help document.
         aberto = DownloadArquivo(UrlAjuda(enderecos), destino, o) && parecePdf(destino)
             && abre(QUrl::fromLocalFile(destino));

@@ -24,6 +24,8 @@ AbridorEndereco AbridorPadrao();
 
 // The texts in this header are UTF-8: take them with QString::fromUtf8.
 inline constexpr const char *NomeArquivoAjuda = "ajuda_quorvel.pdf";
+// Largest help document accepted from the site.
+inline constexpr qint64 TamanhoMaximoAjuda = qint64(64) << 20;
 inline constexpr const char *TextoBotaoAjuda = "&Ajuda ";
 inline constexpr const char *DicaBotaoAjuda = "Ajuda operacional geral";
 

@@ -9,6 +9,7 @@
 #include "util/gravacao_segura.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -22,12 +23,21 @@ namespace {
 
 const QString indiceID = QStringLiteral("INDEX_ID");
 
+// Ten thousand companies take about 3 MB; a file above this is not a
+// company register and would only exhaust memory.
+constexpr qint64 kMaximoArquivoEmpresas = qint64(64) << 20;
+
 bool leArquivo(const QString &caminho, QByteArray &dados, QString &erro)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {
         erro = QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ")
                + f.errorString();
+        return false;
+    }
+    if (f.size() > kMaximoArquivoEmpresas) {
+        erro = QStringLiteral("O arquivo ") + caminho
+               + QStringLiteral(" é grande demais para ser um cadastro de empresas (mais de 64 MB).");
         return false;
     }
     dados = f.readAll();
@@ -89,6 +99,16 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
     QByteArray dados;
     if (!leArquivo(origem, dados, r.erro)) {
         r.ok = false;
+        // The register starts empty and the next save would replace the
+        // file: an oversized one is kept aside, whole, under another name.
+        if (origem == txt && xFileSize(txt) > kMaximoArquivoEmpresas) {
+            QString guardado = txt + QStringLiteral(".danificado");
+            for (int n = 2; QFileInfo::exists(guardado) && n < 1000; ++n)
+                guardado = txt + QStringLiteral(".danificado") + QString::number(n);
+            if (QFile::rename(txt, guardado))
+                r.erro += QStringLiteral(" Ele foi guardado como ") + QFileInfo(guardado).fileName()
+                          + QStringLiteral(".");
+        }
         return r;
     }
     const QStringList linhas = divideLinhas(decodificaTexto(dados));

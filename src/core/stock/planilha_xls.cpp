@@ -1,6 +1,11 @@
 // Excel 97-2003 workbooks (.xls), read with FreeXL. The library parses the
 // whole workbook on opening, tells dates from numbers by the cells' formats
 // and gives texts in UTF-8.
+//
+// Before the library sees a file, the first sector of the compound
+// document's directory is checked here: FreeXL (1.0.6) converts each entry's
+// name with the length the entry declares, without the format's limit of 64
+// bytes, and so reads up to 64 KB past its sector buffer on a forged entry.
 
 #include "stock/planilha_fonte.h"
 #include "stock/planilha_texto.h"
@@ -45,6 +50,47 @@ QString textoDataFreexl(const char *texto)
     return RetornaTextoDataIso(t).value_or(t);
 }
 
+quint16 le16(const char *p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+
+quint32 le32(const char *p)
+{
+    return quint32(le16(p)) | (quint32(le16(p + 2)) << 16);
+}
+
+// The directory sector the library reads on opening: every entry's name
+// length must be at most 64 bytes (32 UTF-16 units with the
+// terminator). Returns what is wrong, or an empty text. A file too short or
+// not a compound document is left for the library to refuse.
+QString problemaDiretorioDocumentoComposto(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray cabecalho = f.read(512);
+    static const char assinatura[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (cabecalho.size() < 512 || !cabecalho.startsWith(QByteArray(assinatura, 8)))
+        return {};
+    // Sector shift 12 means 4096-byte sectors; the library takes anything
+    // else as 512.
+    const qint64 setor = le16(cabecalho.constData() + 30) == 12 ? 4096 : 512;
+    const quint32 inicio = le32(cabecalho.constData() + 48);
+    if (inicio >= 0xFFFFFFFAu)
+        return {};
+    if (!f.seek((qint64(inicio) + 1) * setor))
+        return {};
+    const QByteArray diretorio = f.read(setor);
+    for (qsizetype e = 0; e + 128 <= diretorio.size(); e += 128) {
+        const quint16 tamanhoNome = le16(diretorio.constData() + e + 64);
+        if (tamanhoNome > 64)
+            return QStringLiteral("nome de entrada do diretório com ") + QString::number(tamanhoNome)
+                   + QStringLiteral(" bytes");
+    }
+    return {};
+}
+
 class FonteXls final : public FontePlanilha
 {
 public:
@@ -69,6 +115,11 @@ private:
 bool FonteXls::abre(const QString &caminho, QString *erro)
 {
     m_caminho = caminho;
+    const QString problema = problemaDiretorioDocumentoComposto(caminho);
+    if (!problema.isEmpty()) {
+        *erro = MensagemPlanilhaDanificada(caminho, problema);
+        return false;
+    }
     const int rc = freexl_open(QFile::encodeName(caminho).constData(), &m_handle);
     if (rc != FREEXL_OK) {
         *erro = MensagemPlanilhaDanificada(caminho, descricaoErroFreexl(rc));

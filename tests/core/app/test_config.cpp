@@ -230,3 +230,20 @@ TEST(ConfigIni, FalhaDeGravacaoRelataEPreservaOArquivo)
     EXPECT_TRUE(QFileInfo(a.config.caminho()).isDir());
     EXPECT_EQ(a.config.PosListEmp(), 0);
 }
+
+TEST(ConfigIni, ArquivoGrandeDemaisNaoELidoNemSubstituido)
+{
+    Ambiente a;
+    const QString caminho = a.config.caminho();
+    a.tmp.escreve("CONFIG.ini", "[CONFIGURACOES]\r\nPosListEmp=7\r\n");
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize((qint64(1) << 20) + 1));
+    }
+    EXPECT_EQ(a.config.PosListEmp(), 0);
+    QString erro;
+    EXPECT_FALSE(a.config.gravaPosListEmp(1, &erro));
+    EXPECT_TRUE(erro.contains("arquivo grande demais (mais de 1 MB)")) << erro.toStdString();
+    EXPECT_EQ(QFileInfo(caminho).size(), (qint64(1) << 20) + 1);
+}

@@ -76,6 +76,7 @@ TEST(AbreAjuda, FalhasMostramAMensagem)
         {"página HTML em vez do PDF", true, RespostaHttp::ok("<html>manutenção</html>", "text/html"), true, 0},
         {"truncado", true, RespostaHttp::truncada("%PDF-1.4", 5000), true, 0},
         {"nada abre o PDF", true, RespostaHttp::ok("%PDF-1.4"), false, 1},
+        {"maior que o limite", true, RespostaHttp::ok("%PDF-1.4\n" + QByteArray(TamanhoMaximoAjuda, ' ')), true, 0},
     };
     for (const Caso &c : casos) {
         servidor.define(caminhoAjuda, c.resposta);
@@ -90,7 +91,7 @@ TEST(AbreAjuda, FalhasMostramAMensagem)
         EXPECT_EQ(abridor.abertos.size(), c.chamadasAoAbridor) << c.nome;
         EXPECT_EQ(interacao.ultimoStatus(), "") << c.nome;
     }
-    EXPECT_EQ(servidor.contagem(caminhoAjuda), 4) << "no download without a connection";
+    EXPECT_EQ(servidor.contagem(caminhoAjuda), 5) << "no download without a connection";
 }
 
 TEST(AbreLink, ComESemConexao)

@@ -25,6 +25,10 @@ TEST(PlanilhaHostil, RecusadaComAMensagemEsperada)
         // passes 5.000.000 cells, on row 306.
         {"planilha_colunas_distantes.xlsx", true,
          limite + "área usada de 306 linhas por 16.384 colunas passa de 5.000.000 células."},
+        // A directory entry declaring a 65.534-byte name: the .xls library
+        // would read that far past its sector buffer while converting it.
+        {"planilha_xls_nome_diretorio.xls", false,
+         " está danificado ou não é uma planilha válida (nome de entrada do diretório com 65534 bytes)."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.arquivo);
