@@ -26,7 +26,41 @@ public:
 };
 
 std::unique_ptr<FontePlanilha> CriaFonteXlsx(const LimitesLeituraPlanilha &limites);
+// .xls through the reading program, in a process of its own.
 std::unique_ptr<FontePlanilha> CriaFonteXls(const LimitesLeituraPlanilha &limites);
+// .xls parsed in this process by FreeXL: what the reading program runs.
+std::unique_ptr<FontePlanilha> CriaFonteXlsDireta(const LimitesLeituraPlanilha &limites);
+
+// --- The .xls reading program -------------------------------------------
+//
+//   quorvel-xls LIMITES ARQUIVO [PLANILHA]
+//
+// LIMITES is ArgumentoLimitesXls; PLANILHA the worksheet index from 0. The
+// program opens the workbook, lists its worksheets and, when PLANILHA is
+// given, reads that one, then writes the answer (CodificaRespostaLeitorXls)
+// to its standard output and ends with status 0. Anything else (a crash, a
+// signal, a memory or time limit, a malformed answer) is a failed reading.
+//
+// The answer, little-endian: "QXLS1\n", then either 'E' and the message
+// (u32 length + UTF-8), or 'N' with the worksheet count (u32) and the names,
+// optionally followed by 'G' with the row and column counts (u32 each) and
+// every cell text row by row.
+struct RespostaLeitorXls
+{
+    QString erro; // complete message for the user; empty when read
+    QStringList nomes;
+    std::optional<GradePlanilha> grade;
+};
+
+QByteArray CodificaRespostaLeitorXls(const RespostaLeitorXls &resposta);
+// nullopt when the bytes are not a well-formed answer within `limites`.
+std::optional<RespostaLeitorXls> DecodificaRespostaLeitorXls(const QByteArray &dados,
+                                                             const LimitesLeituraPlanilha &limites);
+QString ArgumentoLimitesXls(const LimitesLeituraPlanilha &limites);
+bool LeArgumentoLimitesXls(const QString &argumento, LimitesLeituraPlanilha &limites);
+// The program: QUORVEL_LEITOR_XLS when set, else quorvel-xls beside the
+// running program, else the one of the build; empty when none exists.
+QString CaminhoLeitorXls();
 
 // Messages naming the workbook by its file name.
 QString MensagemPlanilhaDanificada(const QString &caminho, const QString &detalhe);

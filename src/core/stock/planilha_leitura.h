@@ -19,6 +19,9 @@ namespace quorvel {
 // other extension is still read; anything else is refused. Every size read
 // from the file is bounded (LimitesLeituraPlanilha), so a damaged or hostile
 // file gives an error text, never a crash, a hang or an exhausted memory.
+// An .xls workbook is parsed by a separate program (quorvel-xls, see
+// planilha_fonte.h), so that a fault of the parsing library cannot harm the
+// program that asked for the reading.
 
 // Texts the import shows when a workbook cannot be opened or a worksheet
 // cannot be read.
@@ -47,6 +50,7 @@ struct LimitesLeituraPlanilha
     int textosCompartilhados = 2000000;         // .xlsx: entries of the shared text table
     int profundidadeXml = 64;                   // .xlsx: element nesting
     int planilhas = 4096;                       // worksheets of a workbook
+    int segundosXls = 120;                      // .xls: the reading program's run time
 };
 
 // A worksheet's used range, from A1 to the last row and the last column that

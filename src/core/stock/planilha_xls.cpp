@@ -1,6 +1,8 @@
 // Excel 97-2003 workbooks (.xls), read with FreeXL. The library parses the
 // whole workbook on opening, tells dates from numbers by the cells' formats
-// and gives texts in UTF-8.
+// and gives texts in UTF-8. This reader runs in the reading program
+// (quorvel-xls); the program that imports talks to it through
+// planilha_xls_processo.cpp.
 //
 // Before the library sees a file, the first sector of the compound
 // document's directory is checked here: FreeXL (1.0.6) converts each entry's
@@ -210,7 +212,7 @@ std::optional<GradePlanilha> FonteXls::le(int indice, QString *erro)
 
 } // namespace
 
-std::unique_ptr<FontePlanilha> CriaFonteXls(const LimitesLeituraPlanilha &limites)
+std::unique_ptr<FontePlanilha> CriaFonteXlsDireta(const LimitesLeituraPlanilha &limites)
 {
     return std::make_unique<FonteXls>(limites);
 }
