@@ -9,16 +9,17 @@
 
 namespace quorvel::fuzz {
 
-inline int lePlanilhaInteira(const uint8_t *dados, size_t tamanho, const QString &nome)
+inline int lePlanilhaInteira(const uint8_t *dados, size_t tamanho, const QString &nome,
+                             const LimitesLeituraPlanilha &limites = {}, int planilhas = 8)
 {
     const QString caminho = arquivo(nome, dados, tamanho);
-    LeitorPlanilha leitor;
+    LeitorPlanilha leitor(limites);
     if (!leitor.abre(caminho)) {
         exige(!leitor.erro().isEmpty(), "falha de abertura sem mensagem");
         return 0;
     }
     const int n = int(leitor.nomesPlanilhas().size());
-    for (int i = 1; i <= n && i <= 8; ++i) {
+    for (int i = 1; i <= n && i <= planilhas; ++i) {
         const auto grade = leitor.lePlanilha(i);
         if (!grade) {
             exige(!leitor.erro().isEmpty(), "falha de leitura sem mensagem");
