@@ -4,15 +4,12 @@
 #include "app/sessao.h"
 #include "view/texto_justificado.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -25,38 +22,15 @@ const QString CampoAnular = QStringLiteral("FL_ANULAR");
 
 // Unmarked rows black on white, marked rows black on silver; the "Anular"
 // cell shows its mark picture.
-class DelegadoAnulacao : public QStyledItemDelegate
+AparenciaCelulaMarcada aparenciaAnulacao(const Registro &linha, const QString &campo)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *pintor, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
-    {
-        const auto *modelo = qobject_cast<const ModeloTabela *>(indice.model());
-        Tabela *tabela = modelo ? modelo->tabela() : nullptr;
-        const int campo = modelo ? modelo->campoDaColuna(indice.column()) : -1;
-        if (!tabela || campo < 0 || indice.row() >= tabela->quantidade()) {
-            QStyledItemDelegate::paint(pintor, opcao, indice);
-            return;
-        }
-        const Registro linha = tabela->registro(indice.row());
-        QStyleOptionViewItem o(opcao);
-        initStyleOption(&o, indice);
-        o.state &= ~QStyle::State_Selected;
-        o.backgroundBrush = LinhaMarcadaParaAnulacao(linha) ? QColor(Qt::lightGray) : QColor(Qt::white);
-        o.palette.setColor(QPalette::Text, Qt::black);
-        const bool anular = tabela->campo(campo).nome.compare(CampoAnular, Qt::CaseInsensitive) == 0;
-        if (anular)
-            o.text.clear();
-        QStyle *estilo = o.widget ? o.widget->style() : QApplication::style();
-        estilo->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
-        if (anular) {
-            const QPixmap imagem = ImagemMarcacao(RetornaImagemAnular(linha));
-            pintor->drawPixmap(o.rect.x() + (o.rect.width() - imagem.width()) / 2,
-                               o.rect.y() + (o.rect.height() - imagem.height()) / 2, imagem);
-        }
-    }
-};
+    AparenciaCelulaMarcada a;
+    a.fundo = LinhaMarcadaParaAnulacao(linha) ? QColor(Qt::lightGray) : QColor(Qt::white);
+    a.texto = Qt::black;
+    if (campo.compare(CampoAnular, Qt::CaseInsensitive) == 0)
+        a.imagemMarca = RetornaImagemAnular(linha);
+    return a;
+}
 
 QLabel *linha(const QString &texto, QWidget *pai)
 {
@@ -115,7 +89,7 @@ void TfAlertaAnulacaoEnvios::montaTela()
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_modelo = new ModeloTabela(&m_sessao.dm.cdsArquivosTransmissiveis, m_grade);
     m_grade->setModel(m_modelo);
-    m_grade->setItemDelegate(new DelegadoAnulacao(m_grade));
+    m_grade->setItemDelegate(new DelegadoMarcacao(aparenciaAnulacao, m_grade));
     lo->addWidget(m_grade, 1);
     auto *legenda = linha(
         QStringLiteral("Use a coluna <Anular> para indicar os arquivos de envios para solicitar sua desconsideração"),

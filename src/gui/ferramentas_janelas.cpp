@@ -5,6 +5,7 @@
 #include "app/modelo_tabela.h"
 #include "stock/planilha_escrita.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
@@ -94,6 +95,40 @@ QPixmap ImagemMarcacao(int imagem)
         pintor.drawPolyline(tique, 3);
     }
     return p;
+}
+
+// --- DelegadoMarcacao ---------------------------------------------------------
+
+DelegadoMarcacao::DelegadoMarcacao(Aparencia aparencia, QObject *pai)
+    : QStyledItemDelegate(pai), m_aparencia(std::move(aparencia))
+{
+}
+
+void DelegadoMarcacao::paint(QPainter *pintor, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const
+{
+    const auto *modelo = qobject_cast<const ModeloTabela *>(indice.model());
+    Tabela *tabela = modelo ? modelo->tabela() : nullptr;
+    const int campo = modelo ? modelo->campoDaColuna(indice.column()) : -1;
+    if (!tabela || campo < 0 || indice.row() >= tabela->quantidade()) {
+        QStyledItemDelegate::paint(pintor, opcao, indice);
+        return;
+    }
+    const AparenciaCelulaMarcada a = m_aparencia(tabela->registro(indice.row()), tabela->campo(campo).nome);
+    QStyleOptionViewItem o(opcao);
+    initStyleOption(&o, indice);
+    o.state &= ~QStyle::State_Selected;
+    o.backgroundBrush = a.fundo;
+    o.palette.setColor(QPalette::Text, a.texto);
+    if (a.imagemMarca)
+        o.text.clear();
+    QStyle *estilo = o.widget ? o.widget->style() : QApplication::style();
+    estilo->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
+    if (a.imagemMarca) {
+        const QPixmap imagem = ImagemMarcacao(*a.imagemMarca);
+        const QRect r = o.rect;
+        pintor->drawPixmap(r.x() + (r.width() - imagem.width()) / 2, r.y() + (r.height() - imagem.height()) / 2,
+                           imagem);
+    }
 }
 
 // --- GradeTabela -------------------------------------------------------------

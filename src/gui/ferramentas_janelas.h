@@ -6,13 +6,17 @@
 // key, the spreadsheet writer of the grid export and the input box.
 
 #include "app/interacao.h"
+#include "app/tabela.h"
 #include "view/exportacao_planilha.h"
 #include "view/ferramentas_grade.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -54,6 +58,30 @@ private:
 // The two pictures of the mark columns ("Enviar", "Anular"): image 0 an
 // empty box, image 1 a ticked box.
 QPixmap ImagemMarcacao(int imagem);
+
+// How a cell of a grid with a mark column looks: the colours of its row, and
+// for the mark column the picture drawn centred in place of the text.
+struct AparenciaCelulaMarcada
+{
+    QColor fundo;
+    QColor texto;
+    std::optional<int> imagemMarca; // ImagemMarcacao number; none: the text
+};
+
+// Draws every cell of a ModeloTabela grid by an appearance rule. The row
+// colours stay visible on the current row; its cell gets the focus frame
+// only.
+class DelegadoMarcacao : public QStyledItemDelegate
+{
+public:
+    using Aparencia = std::function<AparenciaCelulaMarcada(const Registro &linha, const QString &campo)>;
+    DelegadoMarcacao(Aparencia aparencia, QObject *pai = nullptr);
+
+    void paint(QPainter *pintor, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override;
+
+private:
+    Aparencia m_aparencia;
+};
 
 // A grid over a ModeloTabela that never deletes a row by key: Delete (with
 // or without Ctrl) shows "Exclusão não permitida por esse método!" and is

@@ -12,16 +12,15 @@
 #include "online/enderecos.h"
 #include "visualiza_consulta.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -30,46 +29,18 @@ namespace {
 
 const QString CampoEnviar = QStringLiteral("FL_ENVIAR");
 
-// Draws every cell of the media list in the colours of its row, and the
-// "Enviar" cell with its mark picture over the default drawing.
-class DelegadoMidias : public QStyledItemDelegate
+// Every cell of the media list in the colours of its row; the "Enviar" cell
+// with its mark picture.
+AparenciaCelulaMarcada aparenciaMidia(const Registro &linha, const QString &campo)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *pintor, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
-    {
-        const auto *modelo = qobject_cast<const ModeloTabela *>(indice.model());
-        Tabela *tabela = modelo ? modelo->tabela() : nullptr;
-        const int campo = modelo ? modelo->campoDaColuna(indice.column()) : -1;
-        if (!tabela || campo < 0 || indice.row() >= tabela->quantidade()) {
-            QStyledItemDelegate::paint(pintor, opcao, indice);
-            return;
-        }
-        const Registro linha = tabela->registro(indice.row());
-        const QString nomeCampo = tabela->campo(campo).nome;
-        const EstiloCelulaMidia estilo = RetornaEstiloCelulaMidia(linha, nomeCampo);
-
-        QStyleOptionViewItem o(opcao);
-        initStyleOption(&o, indice);
-        // The row colours stay visible on the current row; its cell gets the
-        // focus frame only.
-        o.state &= ~QStyle::State_Selected;
-        o.backgroundBrush = CorFundo(estilo);
-        o.palette.setColor(QPalette::Text, CorTexto(estilo));
-        const bool enviar = nomeCampo.compare(CampoEnviar, Qt::CaseInsensitive) == 0;
-        if (enviar)
-            o.text.clear();
-        QStyle *estiloWidget = o.widget ? o.widget->style() : QApplication::style();
-        estiloWidget->drawControl(QStyle::CE_ItemViewItem, &o, pintor, o.widget);
-        if (enviar) {
-            const QPixmap imagem = ImagemMarcacao(RetornaImagemEnviar(linha));
-            const QRect r = o.rect;
-            pintor->drawPixmap(r.x() + (r.width() - imagem.width()) / 2, r.y() + (r.height() - imagem.height()) / 2,
-                               imagem);
-        }
-    }
-};
+    const EstiloCelulaMidia estilo = RetornaEstiloCelulaMidia(linha, campo);
+    AparenciaCelulaMarcada a;
+    a.fundo = CorFundo(estilo);
+    a.texto = CorTexto(estilo);
+    if (campo.compare(CampoEnviar, Qt::CaseInsensitive) == 0)
+        a.imagemMarca = RetornaImagemEnviar(linha);
+    return a;
+}
 
 QLabel *linhaCentrada(const QString &nome, const QString &texto, QWidget *pai)
 {
@@ -164,7 +135,7 @@ void PaginaMidias::montaTela()
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_modelo = new ModeloTabela(&m_sessao.dm.cdsArquivosTransmissiveis, m_grade);
     m_grade->setModel(m_modelo);
-    m_grade->setItemDelegate(new DelegadoMidias(m_grade));
+    m_grade->setItemDelegate(new DelegadoMarcacao(aparenciaMidia, m_grade));
     m_grade->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     status->addWidget(m_grade);
     centro->addWidget(m_gbStatus, 1);

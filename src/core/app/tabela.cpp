@@ -907,21 +907,15 @@ void Tabela::avisaReset()
 
 bool Tabela::insere()
 {
-    if (emEdicao() && !posta())
-        return false;
-    if (m_eventosAtivos && eventos.antesDeInserir && !eventos.antesDeInserir(*this))
-        return false;
-    m_buffer.assign(size_t(m_campos.size()), Celula());
-    m_slotEditado = -1;
-    m_linhaAntesDaInsercao = m_linha;
-    m_insercaoNoFim = false;
-    mudaEstado(EstadoTabela::Insercao);
-    if (m_eventosAtivos && eventos.depoisDeInserir)
-        eventos.depoisDeInserir(*this);
-    return true;
+    return iniciaInsercao(false);
 }
 
 bool Tabela::acrescenta()
+{
+    return iniciaInsercao(true);
+}
+
+bool Tabela::iniciaInsercao(bool noFim)
 {
     if (emEdicao() && !posta())
         return false;
@@ -930,7 +924,7 @@ bool Tabela::acrescenta()
     m_buffer.assign(size_t(m_campos.size()), Celula());
     m_slotEditado = -1;
     m_linhaAntesDaInsercao = m_linha;
-    m_insercaoNoFim = true;
+    m_insercaoNoFim = noFim;
     mudaEstado(EstadoTabela::Insercao);
     if (m_eventosAtivos && eventos.depoisDeInserir)
         eventos.depoisDeInserir(*this);

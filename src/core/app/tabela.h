@@ -439,6 +439,8 @@ private:
     int slotAtual() const;
     void moveCursor(int linha);
     void mudaEstado(EstadoTabela e);
+    // insere (before the current row) and acrescenta (at the end).
+    bool iniciaInsercao(bool noFim);
     bool confirmaNavegacao();
     bool compara(int slot, int campo, const QVariant &v, OpcoesLocalizacao op) const;
     void normalizaOrdem(DefinicaoIndice &d) const;
