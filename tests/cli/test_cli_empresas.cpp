@@ -1,3 +1,4 @@
+#include "execucao_cli.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 
@@ -11,24 +12,11 @@ using namespace quorvel::teste;
 
 namespace {
 
-struct Execucao
-{
-    int codigo = -1;
-    QString saida;
-    QString erro;
-};
+using Execucao = quorvel::teste::ExecucaoCli;
 
 Execucao executa(const QString &pasta, const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), QStringList{"--dir", pasta} + args);
-    Execucao r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erro = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return quorvel::teste::executaCli(QStringList{"--dir", pasta} + args);
 }
 
 struct Dados
@@ -53,8 +41,8 @@ TEST(CliEmpresas, ListaComoNaTela)
 {
     Dados d;
     const Execucao r = executa(d.pasta.caminho(), {"empresas"});
-    EXPECT_EQ(r.codigo, 0) << r.erro.toStdString();
-    EXPECT_EQ(r.erro, "");
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_EQ(r.erros, "");
     const QStringList esperadas = {
         "Inscrição           ID    Referência  Nome empresarial                                  "
         "Regime apuração/Finalidade/Modalidade      ",
@@ -77,7 +65,7 @@ TEST(CliEmpresas, RegistroCampoAValor)
 {
     Dados d;
     const Execucao r = executa(d.pasta.caminho(), {"empresa", "3"});
-    EXPECT_EQ(r.codigo, 0) << r.erro.toStdString();
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
     const QStringList linhas = r.saida.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 32);
     EXPECT_EQ(linhas.at(0), "ID: 3");
@@ -120,7 +108,7 @@ TEST(CliEmpresas, ValidarENomeBase)
         const std::string id = c.args.join(' ').toStdString();
         EXPECT_EQ(r.codigo, c.codigo) << id;
         EXPECT_EQ(r.saida, c.saida) << id;
-        EXPECT_EQ(r.erro, c.erro) << id;
+        EXPECT_EQ(r.erros, c.erro) << id;
     }
     // Nothing was written to the data folder.
     EXPECT_FALSE(QFile::exists(d.pasta.arquivo("Empresas.bkp")));
@@ -139,6 +127,6 @@ TEST(CliEmpresas, ErrosDeUso)
         const std::string id = args.join(' ').toStdString();
         EXPECT_EQ(r.codigo, 2) << id;
         EXPECT_EQ(r.saida, "") << id;
-        EXPECT_TRUE(r.erro.startsWith("quorvel-cli: ")) << id;
+        EXPECT_TRUE(r.erros.startsWith("quorvel-cli: ")) << id;
     }
 }

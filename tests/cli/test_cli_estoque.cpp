@@ -1,6 +1,7 @@
 // quorvel-cli importar / itens / validar / gerar on a data folder holding the
 // fixture company register, run as real processes.
 
+#include "execucao_cli.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 
@@ -17,26 +18,11 @@ using quorvel::teste::PastaTemporaria;
 
 namespace {
 
-struct Saida
-{
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = quorvel::teste::ExecucaoCli;
 
 Saida cli(const QString &dir, const QStringList &argumentos)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), QStringList{QStringLiteral("--dir"), dir} + argumentos);
-    Saida s;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "quorvel-cli did not finish";
-        return s;
-    }
-    s.codigo = p.exitCode();
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos);
 }
 
 // Company 3 of the fixture register: purpose 4, modality 2 (fields of the
@@ -71,13 +57,13 @@ TEST(CliEstoque, ImportaListaESubstituiItens)
 {
     Dados d;
     Saida s = cli(d.dir, {"importar", "3", d.itens("itens.txt", DoisItens)});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "Itens: 2\n");
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, "Itens: 2\n");
     EXPECT_TRUE(QFileInfo::exists(d.dir + "/Arquivos_CSV/" + Base + ".csv"));
 
     s = cli(d.dir, {"itens", "3"});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "NR_REGISTRO|CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|"
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, "NR_REGISTRO|CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|"
                      "VR_ICMS_FGP_STR|VR_FEM_FGP_REST|\n"
                      "1|P1|22030000|7891234567895|CERVEJA LATA|UN|10|1,5|2,25|0|\n"
                      "2|P2|22030000||CERVEJA GARRAFA|CX|2|0|0|0,75|\n");
@@ -86,20 +72,20 @@ TEST(CliEstoque, ImportaListaESubstituiItens)
     const QString outro = d.itens("outro.csv", "P9|22030000||CERVEJA BARRIL|UN|1|0|3|0|\r\n");
     s = cli(d.dir, {"importar", "3", outro});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.err.contains("Há 2 registros de estoque na grade de dados!")) << s.err.toStdString();
-    EXPECT_TRUE(s.err.contains("--sim")) << s.err.toStdString();
-    EXPECT_EQ(cli(d.dir, {"itens", "3"}).out.count('\n'), 3);
+    EXPECT_TRUE(s.erros.contains("Há 2 registros de estoque na grade de dados!")) << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains("--sim")) << s.erros.toStdString();
+    EXPECT_EQ(cli(d.dir, {"itens", "3"}).saida.count('\n'), 3);
 
     s = cli(d.dir, {"--sim", "importar", "3", outro});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "Itens: 1\n");
-    EXPECT_TRUE(cli(d.dir, {"itens", "3"}).out.endsWith("1|P9|22030000||CERVEJA BARRIL|UN|1|0|3|0|\n"));
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, "Itens: 1\n");
+    EXPECT_TRUE(cli(d.dir, {"itens", "3"}).saida.endsWith("1|P9|22030000||CERVEJA BARRIL|UN|1|0|3|0|\n"));
 
     // A company without items: the header only.
     s = cli(d.dir, {"itens", "2"});
-    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out.count('\n'), 1);
-    EXPECT_TRUE(s.out.startsWith("NR_REGISTRO|CD_SPED|")) << s.out.toStdString();
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida.count('\n'), 1);
+    EXPECT_TRUE(s.saida.startsWith("NR_REGISTRO|CD_SPED|")) << s.saida.toStdString();
 }
 
 TEST(CliEstoque, ImportaPlanilhaEscolhida)
@@ -115,14 +101,14 @@ TEST(CliEstoque, ImportaPlanilhaEscolhida)
     ASSERT_EQ(quorvel::GravaPlanilhaXlsx(primeira, conteudo), quorvel::ResultadoGravacaoPlanilha::Gravada);
 
     Saida s = cli(d.dir, {"importar", "3", primeira, "--planilha", "1"});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, "Itens: 1\n");
-    EXPECT_TRUE(cli(d.dir, {"itens", "3"}).out.endsWith("1|P1|22030000||CERVEJA LATA|UN|10|1,5|2,25|0|\n"));
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, "Itens: 1\n");
+    EXPECT_TRUE(cli(d.dir, {"itens", "3"}).saida.endsWith("1|P1|22030000||CERVEJA LATA|UN|10|1,5|2,25|0|\n"));
 
     // A worksheet number past the end selects nothing.
     s = cli(d.dir, {"--sim", "importar", "3", primeira, "--planilha", "5"});
-    EXPECT_EQ(s.codigo, 2) << s.err.toStdString();
-    EXPECT_TRUE(s.err.contains("--planilha N")) << s.err.toStdString();
+    EXPECT_EQ(s.codigo, 2) << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains("--planilha N")) << s.erros.toStdString();
 }
 
 TEST(CliEstoque, ImportacaoRecusada)
@@ -153,9 +139,9 @@ TEST(CliEstoque, ImportacaoRecusada)
     };
     for (const auto &c : casos) {
         const Saida s = cli(d.dir, c.args);
-        EXPECT_EQ(s.codigo, c.codigo) << c.args.join(' ').toStdString() << "\n" << s.err.toStdString();
-        EXPECT_TRUE(s.err.contains(QString::fromUtf8(c.erro))) << c.args.join(' ').toStdString() << "\n"
-                                                               << s.err.toStdString();
+        EXPECT_EQ(s.codigo, c.codigo) << c.args.join(' ').toStdString() << "\n" << s.erros.toStdString();
+        EXPECT_TRUE(s.erros.contains(QString::fromUtf8(c.erro))) << c.args.join(' ').toStdString() << "\n"
+                                                               << s.erros.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(d.dir + "/Arquivos_CSV/" + Base + ".csv"));
 }
@@ -171,9 +157,9 @@ TEST(CliEstoque, ValidaEGeraADeclaracao)
               0);
 
     Saida s = cli(d.dir, {"validar", "3"});
-    EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
-    QStringList linhas = s.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(linhas.size(), 3) << s.out.toStdString();
+    EXPECT_EQ(s.codigo, 1) << s.erros.toStdString();
+    QStringList linhas = s.saida.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 3) << s.saida.toStdString();
     EXPECT_TRUE(linhas.at(0).startsWith("ID 3 - 1234567890179 - 1423 - COMERCIAL ÁGUA BOA LTDA - Validação "
                                         "processada em: "))
         << linhas.at(0).toStdString();
@@ -182,28 +168,28 @@ TEST(CliEstoque, ValidaEGeraADeclaracao)
 
     // Generation reports the same error and writes nothing.
     s = cli(d.dir, {"--sim", "gerar", "3"});
-    EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
-    EXPECT_EQ(s.out.split('\n', Qt::SkipEmptyParts).mid(2), linhas.mid(2));
-    EXPECT_TRUE(s.err.contains("Detectadas inconsistências que impedem a geração do arquivo XML para envio!"));
+    EXPECT_EQ(s.codigo, 1) << s.erros.toStdString();
+    EXPECT_EQ(s.saida.split('\n', Qt::SkipEmptyParts).mid(2), linhas.mid(2));
+    EXPECT_TRUE(s.erros.contains("Detectadas inconsistências que impedem a geração do arquivo XML para envio!"));
     EXPECT_FALSE(QFileInfo::exists(d.dir + "/Arquivos_ZIB/" + Base + ".zib"));
 
     // Corrected items: valid, then generated once confirmed.
     ASSERT_EQ(cli(d.dir, {"--sim", "importar", "3", d.itens("certo.txt", DoisItens)}).codigo, 0);
     s = cli(d.dir, {"validar", "3"});
-    EXPECT_EQ(s.codigo, 0) << s.out.toStdString() << s.err.toStdString();
-    EXPECT_EQ(s.out.count('\n'), 2);
+    EXPECT_EQ(s.codigo, 0) << s.saida.toStdString() << s.erros.toStdString();
+    EXPECT_EQ(s.saida.count('\n'), 2);
 
     s = cli(d.dir, {"gerar", "3"});
     EXPECT_EQ(s.codigo, 3);
-    EXPECT_TRUE(s.err.contains("Esta apuração já se encontra como finalizada?")) << s.err.toStdString();
-    EXPECT_TRUE(s.err.contains("geração não confirmada (use --sim para confirmar)")) << s.err.toStdString();
+    EXPECT_TRUE(s.erros.contains("Esta apuração já se encontra como finalizada?")) << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains("geração não confirmada (use --sim para confirmar)")) << s.erros.toStdString();
     EXPECT_FALSE(QFileInfo::exists(d.dir + "/Arquivos_ZIB/" + Base + ".zib"));
 
     s = cli(d.dir, {"--sim", "gerar", "3"});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
     const QString xml = d.dir + "/Arquivos_XML/" + Base + ".xml";
     const QString zib = d.dir + "/Arquivos_ZIB/" + Base + ".zib";
-    EXPECT_EQ(s.out, xml + "\n" + zib + "\n");
+    EXPECT_EQ(s.saida, xml + "\n" + zib + "\n");
     ASSERT_TRUE(QFileInfo::exists(zib));
     const QByteArray documento = d.pasta.le(xml);
     EXPECT_EQ(documento.count("<registro>"), 2);
@@ -211,15 +197,15 @@ TEST(CliEstoque, ValidaEGeraADeclaracao)
 
     // The media file reads back in the viewer.
     s = cli(d.dir, {"ver", zib});
-    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_TRUE(s.out.contains("CERVEJA GARRAFA")) << s.out.toStdString();
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_TRUE(s.saida.contains("CERVEJA GARRAFA")) << s.saida.toStdString();
 
     // Items in the grid refuse a declaration without movement.
     s = cli(d.dir, {"--sim", "gerar", "3", "--sem-movimento"});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.err.contains("Há dados na grade gerados incompatíveis com a indicação para gerar como SEM "
+    EXPECT_TRUE(s.erros.contains("Há dados na grade gerados incompatíveis com a indicação para gerar como SEM "
                                "MOVIMENTO!"))
-        << s.err.toStdString();
+        << s.erros.toStdString();
 }
 
 TEST(CliEstoque, EmpresaComCadastroIncompletoNaoGera)
@@ -227,8 +213,8 @@ TEST(CliEstoque, EmpresaComCadastroIncompletoNaoGera)
     // Company 1 of the register has an e-mail and a phone the validation refuses.
     Dados d;
     const Saida s = cli(d.dir, {"--sim", "gerar", "1", "--sem-movimento"});
-    EXPECT_EQ(s.codigo, 1) << s.out.toStdString();
-    EXPECT_TRUE(s.out.isEmpty()) << s.out.toStdString();
-    EXPECT_FALSE(s.err.isEmpty());
+    EXPECT_EQ(s.codigo, 1) << s.saida.toStdString();
+    EXPECT_TRUE(s.saida.isEmpty()) << s.saida.toStdString();
+    EXPECT_FALSE(s.erros.isEmpty());
     EXPECT_TRUE(QDir(d.dir + "/Arquivos_ZIB").isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "execucao_cli.h"
 #include "app/arquivo_tabela.h"
 #include "app/tabela.h"
 #include "gtest_qt.h"
@@ -14,24 +15,11 @@ using namespace quorvel::teste;
 
 namespace {
 
-struct Resultado
-{
-    int codigo = -1;
-    QString saida;
-    QString erros;
-};
+using Resultado = quorvel::teste::ExecucaoCli;
 
 Resultado executa(const QStringList &argumentos)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), argumentos);
-    Resultado r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erros = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return quorvel::teste::executaCli(argumentos);
 }
 
 } // namespace

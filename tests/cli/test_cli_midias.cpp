@@ -1,6 +1,7 @@
 // quorvel-cli midias / enviar / anular on a data folder with media files,
 // with the transmitter stand-in as the real program.
 
+#include "execucao_cli.h"
 #include "media/compressao.h"
 #include "view/texto_justificado.h"
 
@@ -17,33 +18,15 @@ using quorvel::teste::PastaTemporaria;
 
 namespace {
 
-struct Saida
-{
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = quorvel::teste::ExecucaoCli;
 
 Saida cli(const QString &dir, const QStringList &argumentos, const QString &naoTransmitir = QString())
 {
-    QProcess p;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("MOXTAVRO_DATA"), QStringLiteral("05/03/2024"));
-    ambiente.insert(QStringLiteral("MOXTAVRO_HORA"), QStringLiteral("14:15:16"));
-    ambiente.insert(QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000041"));
-    if (!naoTransmitir.isEmpty())
-        ambiente.insert(QStringLiteral("MOXTAVRO_NAO_TRANSMITIR"), naoTransmitir);
-    p.setProcessEnvironment(ambiente);
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), QStringList{QStringLiteral("--dir"), dir} + argumentos);
-    Saida s;
-    if (!p.waitForFinished(120000)) {
-        ADD_FAILURE() << "quorvel-cli did not finish";
-        return s;
-    }
-    s.codigo = p.exitCode();
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos,
+                                      {{QStringLiteral("MOXTAVRO_DATA"), QStringLiteral("05/03/2024")},
+                                       {QStringLiteral("MOXTAVRO_HORA"), QStringLiteral("14:15:16")},
+                                       {QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000041")},
+                                       {QStringLiteral("MOXTAVRO_NAO_TRANSMITIR"), naoTransmitir}});
 }
 
 const QString NomeA = QStringLiteral("AE0012345678901_211_RS012345.2023_DR20231231.zib");
@@ -74,8 +57,8 @@ TEST(CliMidias, CatalogoEnvioEAnulacao)
     const QString dir = preparaPasta(pasta);
 
     Saida s = cli(dir, {QStringLiteral("midias")});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    QStringList linhas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    QStringList linhas = s.saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 2);
     // Visible fields in table order; the newest generation first.
     QStringList campos = linhas.at(0).split(QLatin1Char('|'));
@@ -92,19 +75,19 @@ TEST(CliMidias, CatalogoEnvioEAnulacao)
     // Without --sim the question is answered No and nothing is sent.
     s = cli(dir, {QStringLiteral("enviar"), NomeA});
     EXPECT_EQ(s.codigo, 3);
-    EXPECT_TRUE(s.err.contains(QStringLiteral("Confirma transmissão dos arquivos selecionados? [Não]")));
-    EXPECT_TRUE(s.out.isEmpty());
+    EXPECT_TRUE(s.erros.contains(QStringLiteral("Confirma transmissão dos arquivos selecionados? [Não]")));
+    EXPECT_TRUE(s.saida.isEmpty());
 
     // A left untransmitted by the transmitter: exit 1, A stays "Não".
     s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), NomeA, pasta.arquivo(NomeB)},
             QStringLiteral("AE0012345678901*"));
-    EXPECT_EQ(s.codigo, 1) << s.err.toStdString();
-    EXPECT_EQ(s.out, QString(NomeA + QStringLiteral("|Não|||\n") + NomeB
+    EXPECT_EQ(s.codigo, 1) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, QString(NomeA + QStringLiteral("|Não|||\n") + NomeB
                              + QStringLiteral("|Sim|05/03/2024|14:15:16|QX0000000041\n")));
 
     // The catalogue of a new run reads B's protocol from its media file.
     s = cli(dir, {QStringLiteral("midias")});
-    linhas = s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    linhas = s.saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 2);
     campos = linhas.at(0).split(QLatin1Char('|'));
     EXPECT_EQ(campos.at(10), QStringLiteral("Sim"));
@@ -113,11 +96,11 @@ TEST(CliMidias, CatalogoEnvioEAnulacao)
     // Cancellation: only transmitted media.
     s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("anular"), NomeA});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.err.contains(NomeA));
+    EXPECT_TRUE(s.erros.contains(NomeA));
     s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("anular"), NomeB, QStringLiteral("--justificativa"),
                   QStringLiteral("Valores & <quantidades> erradas €")});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    const QString zib = s.out.trimmed();
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    const QString zib = s.saida.trimmed();
     EXPECT_TRUE(QFileInfo(zib).fileName().startsWith(QStringLiteral("AE0000000000000_99999_DG")));
     const QByteArray doc = quorvel::DescomprimirDados(pasta.le(zib));
     EXPECT_TRUE(doc.contains(QByteArray("<nm_arquivo>" + NomeB.toLatin1() + "</nm_arquivo>")));
@@ -125,16 +108,16 @@ TEST(CliMidias, CatalogoEnvioEAnulacao)
     EXPECT_TRUE(doc.contains("&#8364;"));
 
     s = cli(dir, {QStringLiteral("midias")});
-    EXPECT_EQ(s.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3);
-    EXPECT_TRUE(s.out.contains(QStringLiteral("|Anulação|")));
+    EXPECT_EQ(s.saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3);
+    EXPECT_TRUE(s.saida.contains(QStringLiteral("|Anulação|")));
 
     // A long justification is laid out in justified lines of 100 characters.
     const QString longa = QStringLiteral(
         "As quantidades declaradas no arquivo transmitido foram digitadas com erro na coluna de valores e o "
         "contribuinte solicita a anulação deste envio para apresentar nova declaração corrigida");
     s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("anular"), NomeB, QStringLiteral("--justificativa"), longa});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    const QByteArray anulacao = quorvel::DescomprimirDados(pasta.le(s.out.trimmed()));
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    const QByteArray anulacao = quorvel::DescomprimirDados(pasta.le(s.saida.trimmed()));
     QStringList justificadas;
     quorvel::GeraTextoJustificado(justificadas, longa, 100);
     ASSERT_GE(justificadas.size(), 3);
@@ -163,7 +146,7 @@ TEST(CliMidias, ErrosDeUso)
         SCOPED_TRACE(c.argumentos.join(' ').toStdString());
         const Saida s = cli(dir, c.argumentos);
         EXPECT_EQ(s.codigo, c.codigo);
-        EXPECT_TRUE(s.err.contains(c.trecho)) << s.err.toStdString();
-        EXPECT_TRUE(s.out.isEmpty());
+        EXPECT_TRUE(s.erros.contains(c.trecho)) << s.erros.toStdString();
+        EXPECT_TRUE(s.saida.isEmpty());
     }
 }

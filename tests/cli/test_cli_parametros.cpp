@@ -1,3 +1,4 @@
+#include "execucao_cli.h"
 #include "gtest_qt.h"
 
 #include <QProcess>
@@ -8,24 +9,11 @@
 
 namespace {
 
-struct Resultado
-{
-    int codigo = -1;
-    QString saida;
-    QString erros;
-};
+using Resultado = quorvel::teste::ExecucaoCli;
 
 Resultado executa(const QStringList &argumentos)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), argumentos);
-    Resultado r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erros = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return quorvel::teste::executaCli(argumentos);
 }
 
 } // namespace

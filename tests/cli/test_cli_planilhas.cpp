@@ -1,6 +1,7 @@
 // quorvel-cli planilhas and ver --xlsx, run as real processes; the exported
 // workbook is read back with openpyxl.
 
+#include "execucao_cli.h"
 #include "media/compressao.h"
 
 #include "gtest_qt.h"
@@ -21,31 +22,12 @@ using quorvel::teste::PastaTemporaria;
 
 namespace {
 
-struct Execucao
-{
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Execucao = quorvel::teste::ExecucaoCli;
 
 Execucao executa(const QString &programa, const QStringList &argumentos)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.start(programa, argumentos);
-    Execucao e;
-    if (!p.waitForFinished(120000)) {
-        ADD_FAILURE() << programa.toStdString() << " did not finish";
-        p.kill();
-        p.waitForFinished();
-        return e;
-    }
-    e.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    e.out = QString::fromUtf8(p.readAllStandardOutput());
-    e.err = QString::fromUtf8(p.readAllStandardError());
-    return e;
+    return quorvel::teste::executaPrograma(programa, argumentos,
+                                           {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}});
 }
 
 Execucao cli(const QStringList &argumentos)
@@ -67,8 +49,8 @@ QJsonObject leComOpenpyxl(const QString &caminho)
 {
     const Execucao e = executa(QStringLiteral("/usr/bin/python3"),
                                {QStringLiteral("-c"), QString::fromUtf8(ScriptLeitura), caminho});
-    EXPECT_EQ(e.codigo, 0) << e.err.toStdString();
-    return QJsonDocument::fromJson(e.out.toUtf8()).object();
+    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+    return QJsonDocument::fromJson(e.saida.toUtf8()).object();
 }
 
 QByteArray le(const QString &caminho)
@@ -83,9 +65,9 @@ QByteArray le(const QString &caminho)
 TEST(CliPlanilhas, ListaAsPlanilhasEmOrdem)
 {
     const Execucao e = cli({QStringLiteral("planilhas"), dadoDeTeste(QStringLiteral("planilhas/estoque.xls"))});
-    ASSERT_EQ(e.codigo, 0) << e.err.toStdString();
-    EXPECT_EQ(e.out, QStringLiteral("Itens\nResumo Geral\nVazia\n"));
-    EXPECT_TRUE(e.err.isEmpty()) << e.err.toStdString();
+    ASSERT_EQ(e.codigo, 0) << e.erros.toStdString();
+    EXPECT_EQ(e.saida, QStringLiteral("Itens\nResumo Geral\nVazia\n"));
+    EXPECT_TRUE(e.erros.isEmpty()) << e.erros.toStdString();
 }
 
 TEST(CliPlanilhas, ArquivoDanificadoOuAusenteEUso)
@@ -108,8 +90,8 @@ TEST(CliPlanilhas, ArquivoDanificadoOuAusenteEUso)
     for (const Caso &c : casos) {
         const Execucao e = cli(c.args);
         EXPECT_EQ(e.codigo, c.codigo) << c.args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(e.err.contains(c.erro)) << e.err.toStdString();
-        EXPECT_TRUE(e.out.isEmpty());
+        EXPECT_TRUE(e.erros.contains(c.erro)) << e.erros.toStdString();
+        EXPECT_TRUE(e.saida.isEmpty());
     }
 }
 
@@ -124,8 +106,8 @@ TEST(CliVerXlsx, ExportaAGradeFormatadaLidaDeVoltaPeloOpenpyxl)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(xlsx).absolutePath()));
 
     const Execucao e = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), xlsx});
-    ASSERT_EQ(e.codigo, 0) << e.err.toStdString();
-    EXPECT_EQ(e.out, QDir::toNativeSeparators(xlsx) + QLatin1Char('\n'));
+    ASSERT_EQ(e.codigo, 0) << e.erros.toStdString();
+    EXPECT_EQ(e.saida, QDir::toNativeSeparators(xlsx) + QLatin1Char('\n'));
 
     const QJsonObject lido = leComOpenpyxl(xlsx);
     EXPECT_EQ(lido.value(QStringLiteral("planilhas")).toArray(), QJsonArray{QStringLiteral("Consulta_1")});
@@ -183,8 +165,8 @@ TEST(CliVerXlsx, DestinoImpossivelFalhaComAMensagem)
     const QString xlsx = pasta.arquivo(QStringLiteral("nao_existe/itens.xlsx"));
     const Execucao e = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), xlsx});
     EXPECT_EQ(e.codigo, 3);
-    EXPECT_TRUE(e.err.contains(QStringLiteral("Erro detectado durante a conversão da consulta para o MS-Excel")))
-        << e.err.toStdString();
-    EXPECT_TRUE(e.err.contains(QStringLiteral("quorvel-cli: Não foi possível gravar a planilha"))) << e.err.toStdString();
+    EXPECT_TRUE(e.erros.contains(QStringLiteral("Erro detectado durante a conversão da consulta para o MS-Excel")))
+        << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains(QStringLiteral("quorvel-cli: Não foi possível gravar a planilha"))) << e.erros.toStdString();
     EXPECT_FALSE(QFile::exists(xlsx));
 }

@@ -1,5 +1,6 @@
 // quorvel-cli ver / protocolo, run as real processes.
 
+#include "execucao_cli.h"
 #include "media/compressao.h"
 
 #include "gtest_qt.h"
@@ -18,31 +19,13 @@ using quorvel::teste::PastaTemporaria;
 
 namespace {
 
-struct Saida
-{
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = quorvel::teste::ExecucaoCli;
 
 Saida cli(const QStringList &argumentos)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("USERDOMAIN"), QStringLiteral("OUTRO"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("QUORVEL_SITE"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), argumentos);
-    Saida s;
-    if (!p.waitForFinished(120000)) {
-        ADD_FAILURE() << "quorvel-cli did not finish";
-        return s;
-    }
-    s.codigo = p.exitCode();
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return quorvel::teste::executaCli(argumentos, {{QStringLiteral("USERDOMAIN"), QStringLiteral("OUTRO")},
+                                                   {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+                                                   {QStringLiteral("QUORVEL_SITE"), QString()}});
 }
 
 QByteArray le(const QString &caminho)
@@ -70,18 +53,18 @@ TEST(CliVer, TextoXmlECsvDaMidia)
     const QString zib = midia(pasta, Doc11);
 
     Saida s = cli({QStringLiteral("ver"), zib});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QString::fromUtf8(le(dadoDeTeste(QStringLiteral("view/") + Doc11 + QStringLiteral(".txt")))));
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, QString::fromUtf8(le(dadoDeTeste(QStringLiteral("view/") + Doc11 + QStringLiteral(".txt")))));
 
     s = cli({QStringLiteral("ver"), zib, QStringLiteral("--xml")});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_TRUE(s.out.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")));
-    EXPECT_TRUE(s.out.contains(QStringLiteral("<![CDATA[Comércio Ávila & Filhos Ltda]]>")));
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_TRUE(s.saida.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")));
+    EXPECT_TRUE(s.saida.contains(QStringLiteral("<![CDATA[Comércio Ávila & Filhos Ltda]]>")));
 
     const QString csv = pasta.arquivo(QStringLiteral("itens.csv"));
     s = cli({QStringLiteral("ver"), zib, QStringLiteral("--csv"), csv});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QDir::toNativeSeparators(csv) + QLatin1Char('\n'));
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, QDir::toNativeSeparators(csv) + QLatin1Char('\n'));
     const QList<QByteArray> linhas = le(csv).split('\n');
     ASSERT_EQ(linhas.size(), 5); // header, three items, nothing after the last CR LF
     EXPECT_EQ(linhas.at(0), QByteArray("Nr.Registro|C\xF3" "d.SPED|C\xF3" "d.NCM|C\xF3" "d.EAN-13|Prod.Descri\xE7\xE3o|"
@@ -90,12 +73,12 @@ TEST(CliVer, TextoXmlECsvDaMidia)
     EXPECT_EQ(linhas.at(2), QByteArray("2|SP-002|21069010||A\xE7\xFA" "car cristal 1 kg! pacote|KG|2|1.234,5678|3,10|"
                                        "1.000,00|10,00%|35,50%|18,00%|0,00|\r"));
     EXPECT_TRUE(linhas.at(1).contains("|'7891234567895|"));
-    EXPECT_TRUE(s.err.contains(QStringLiteral("Dados exportados com sucesso para: ")));
+    EXPECT_TRUE(s.erros.contains(QStringLiteral("Dados exportados com sucesso para: ")));
 
     const QString xlsx = pasta.arquivo(QStringLiteral("x.xlsx"));
     s = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), xlsx});
-    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QDir::toNativeSeparators(xlsx) + QLatin1Char('\n'));
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, QDir::toNativeSeparators(xlsx) + QLatin1Char('\n'));
     EXPECT_TRUE(QFile::exists(xlsx));
 }
 
@@ -120,7 +103,7 @@ TEST(CliVer, ErrosDeUsoArquivoEDocumento)
     };
     for (const Caso &c : casos) {
         const Saida s = cli(c.args);
-        EXPECT_EQ(s.codigo, c.codigo) << c.args.join(QLatin1Char(' ')).toStdString() << "\n" << s.err.toStdString();
+        EXPECT_EQ(s.codigo, c.codigo) << c.args.join(QLatin1Char(' ')).toStdString() << "\n" << s.erros.toStdString();
     }
 }
 
@@ -131,9 +114,9 @@ TEST(CliProtocolo, RegimeDoisNaoTransmitidoERecusado)
     const Saida s = cli({QStringLiteral("protocolo"),
                          dadoDeTeste(QStringLiteral("media/AE0012345678901_211_RS012345.2023_DR20231231.xml")), pdf});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.err.contains(QStringLiteral("Arquivo não transmitido!\n\nA visualização ou impressão deste conteúdo "
+    EXPECT_TRUE(s.erros.contains(QStringLiteral("Arquivo não transmitido!\n\nA visualização ou impressão deste conteúdo "
                                               "deve ser precedida da transmissão do arquivo à TAVRO/QX!")))
-        << s.err.toStdString();
+        << s.erros.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -143,7 +126,7 @@ TEST(CliProtocolo, MidiaTransmitidaGravaPdf)
     const QString zib = midia(pasta, Doc41);
     const QString pdf = pasta.arquivo(QStringLiteral("protocolo.pdf"));
     const Saida s = cli({QStringLiteral("protocolo"), zib, pdf});
-    ASSERT_EQ(s.codigo, 0) << s.err.toStdString();
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
     QProcess p;
     p.start(QStringLiteral("pdftotext"),
             {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});

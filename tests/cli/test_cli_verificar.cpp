@@ -1,3 +1,4 @@
+#include "execucao_cli.h"
 #include "gtest_qt.h"
 
 #include <QProcess>
@@ -7,24 +8,11 @@
 
 namespace {
 
-struct Execucao
-{
-    int codigo = -1;
-    QString saida;
-    QString erro;
-};
+using Execucao = quorvel::teste::ExecucaoCli;
 
 Execucao executa(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), args);
-    Execucao r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erro = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return quorvel::teste::executaCli(args);
 }
 
 } // namespace
@@ -50,7 +38,7 @@ TEST(CliVerificar, ValidoEInvalido)
         const std::string id = QString(c.tipo + " " + c.valor).toStdString();
         EXPECT_EQ(r.codigo, c.valido ? 0 : 1) << id;
         EXPECT_EQ(r.saida, c.valido ? QString::fromUtf8("válido\n") : QString::fromUtf8("inválido\n")) << id;
-        EXPECT_EQ(r.erro, "") << id;
+        EXPECT_EQ(r.erros, "") << id;
     }
 }
 
@@ -68,9 +56,9 @@ TEST(CliVerificar, ErrosDeUso)
         const std::string id = args.join(' ').toStdString();
         EXPECT_EQ(r.codigo, 2) << id;
         EXPECT_EQ(r.saida, "") << id;
-        EXPECT_TRUE(r.erro.startsWith("quorvel-cli: ")) << id << ": " << r.erro.toStdString();
+        EXPECT_TRUE(r.erros.startsWith("quorvel-cli: ")) << id << ": " << r.erros.toStdString();
     }
-    EXPECT_TRUE(executa({"verificar", "rg", "123"}).erro.contains("rg"));
+    EXPECT_TRUE(executa({"verificar", "rg", "123"}).erros.contains("rg"));
 }
 
 TEST(CliVerificar, ApareceNaAjuda)

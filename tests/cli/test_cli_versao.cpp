@@ -1,3 +1,4 @@
+#include "execucao_cli.h"
 #include "gtest_qt.h"
 #include "servidor_http.h"
 
@@ -16,29 +17,12 @@ namespace {
 const char *caminhoDocumento =
     "/empresas/substituicao_tributaria/apuracao_estoque/files/parametros_Apuracoes_ST.txt";
 
-struct Execucao
-{
-    int codigo = -1;
-    QString saida;
-    QString erro;
-};
+using Execucao = quorvel::teste::ExecucaoCli;
 
 Execucao executa(const QStringList &args, const QString &siteNoAmbiente = QString())
 {
-    QProcess p;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.remove("QUORVEL_SITE");
-    if (!siteNoAmbiente.isEmpty())
-        ambiente.insert("QUORVEL_SITE", siteNoAmbiente);
-    p.setProcessEnvironment(ambiente);
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), args);
-    Execucao r;
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erro = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    // An empty site removes the variable.
+    return quorvel::teste::executaCli(args, {{QStringLiteral("QUORVEL_SITE"), siteNoAmbiente}});
 }
 
 QByteArray documento(const QByteArray &versao)
@@ -59,16 +43,16 @@ TEST(CliVersao, VersaoPropriaEOfertada)
     for (const Caso &c : casos) {
         servidor.define(caminhoDocumento, RespostaHttp::ok(documento(c.ofertada), "text/plain"));
         const Execucao r = executa({"versao", "--site", servidor.base()});
-        EXPECT_EQ(r.codigo, 0) << r.erro.toStdString();
+        EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
         EXPECT_EQ(r.saida, propria + "Versão disponível: " + c.ofertada + "\nAtualização disponível: "
                                + QString::fromUtf8(c.atualizacao) + "\n");
-        EXPECT_EQ(r.erro, "");
+        EXPECT_EQ(r.erros, "");
     }
     EXPECT_EQ(servidor.contagem(caminhoDocumento), 3);
 
     // The environment names the site when --site is not given.
     const Execucao r = executa({"versao"}, servidor.base());
-    EXPECT_EQ(r.codigo, 0) << r.erro.toStdString();
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
     EXPECT_TRUE(r.saida.contains("Versão disponível: 0.0.0.1")) << r.saida.toStdString();
 }
 
@@ -86,8 +70,8 @@ TEST(CliVersao, SiteQueNaoRespondeOuNaoTemODocumento)
         const Execucao r = executa({"versao", "--site", servidor.base(), "--tempo-limite", "300"});
         EXPECT_EQ(r.codigo, 3) << c.nome;
         EXPECT_EQ(r.saida, "Versão deste programa: " + quorvel::VersaoAtual() + "\n") << c.nome;
-        EXPECT_TRUE(r.erro.startsWith("quorvel-cli: ")) << c.nome << ": " << r.erro.toStdString();
-        EXPECT_TRUE(r.erro.contains(servidor.base())) << c.nome << ": " << r.erro.toStdString();
+        EXPECT_TRUE(r.erros.startsWith("quorvel-cli: ")) << c.nome << ": " << r.erros.toStdString();
+        EXPECT_TRUE(r.erros.contains(servidor.base())) << c.nome << ": " << r.erros.toStdString();
     }
 }
 
@@ -105,7 +89,7 @@ TEST(CliVersao, ErrosDeUso)
         const Execucao r = executa(args);
         EXPECT_EQ(r.codigo, 2) << args.join(' ').toStdString();
         EXPECT_EQ(r.saida, "") << args.join(' ').toStdString();
-        EXPECT_TRUE(r.erro.startsWith("quorvel-cli: ")) << r.erro.toStdString();
+        EXPECT_TRUE(r.erros.startsWith("quorvel-cli: ")) << r.erros.toStdString();
     }
     EXPECT_TRUE(executa({"--help"}).saida.contains("versao [--site URL] [--tempo-limite MS]"));
 }

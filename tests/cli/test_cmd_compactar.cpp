@@ -1,3 +1,4 @@
+#include "execucao_cli.h"
 #include "media/compressao.h"
 
 #include "gtest_qt.h"
@@ -13,26 +14,11 @@ using quorvel::teste::PastaTemporaria;
 
 namespace {
 
-struct Saida
-{
-    int codigo = -1;
-    QString out;
-    QString err;
-};
+using Saida = quorvel::teste::ExecucaoCli;
 
 Saida cli(const QStringList &argumentos)
 {
-    QProcess p;
-    p.start(QStringLiteral(QUORVEL_CLI_PATH), argumentos);
-    Saida s;
-    if (!p.waitForFinished(120000)) {
-        ADD_FAILURE() << "quorvel-cli did not finish";
-        return s;
-    }
-    s.codigo = p.exitCode();
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    return quorvel::teste::executaCli(argumentos);
 }
 
 const QByteArray Documento = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<arquivo><dados>S\xE3o</dados></arquivo>\r\n";
@@ -46,24 +32,24 @@ TEST(CliCompactar, IdaEVoltaComPerguntaAntesDeSobrepor)
     const QString zib = pasta.arquivo(QStringLiteral("com espaço/AE1.zib"));
 
     Saida s = cli({QStringLiteral("compactar"), xml});
-    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QDir::toNativeSeparators(zib) + QLatin1Char('\n'));
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, QDir::toNativeSeparators(zib) + QLatin1Char('\n'));
     EXPECT_TRUE(quorvel::DescomprimirDados(pasta.le(zib)) == Documento);
 
     // The media file exists now: without --sim the question is answered No.
     pasta.escreve(QStringLiteral("com espaço/AE1.zib"), "antigo");
     s = cli({QStringLiteral("compactar"), xml});
     EXPECT_EQ(s.codigo, 3);
-    EXPECT_TRUE(s.err.contains(QStringLiteral("Deseja continuar mesmo assim sobrepondo o aquivo? [Não]")))
-        << s.err.toStdString();
+    EXPECT_TRUE(s.erros.contains(QStringLiteral("Deseja continuar mesmo assim sobrepondo o aquivo? [Não]")))
+        << s.erros.toStdString();
     EXPECT_TRUE(pasta.le(zib) == QByteArray("antigo"));
     s = cli({QStringLiteral("--sim"), QStringLiteral("compactar"), xml});
-    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
 
     const QString volta = pasta.arquivo(QStringLiteral("volta.xml"));
     s = cli({QStringLiteral("descompactar"), zib, volta});
-    EXPECT_EQ(s.codigo, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QDir::toNativeSeparators(volta) + QLatin1Char('\n'));
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, QDir::toNativeSeparators(volta) + QLatin1Char('\n'));
     EXPECT_TRUE(pasta.le(volta) == Documento);
 }
 
@@ -88,8 +74,8 @@ TEST(CliCompactar, Erros)
         SCOPED_TRACE(c.argumentos.join(' ').toStdString());
         const Saida s = cli(c.argumentos);
         EXPECT_EQ(s.codigo, c.codigo);
-        EXPECT_TRUE(s.err.contains(c.trecho)) << s.err.toStdString();
-        EXPECT_TRUE(s.out.isEmpty());
+        EXPECT_TRUE(s.erros.contains(c.trecho)) << s.erros.toStdString();
+        EXPECT_TRUE(s.saida.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(pasta.arquivo(QStringLiteral("AE2.xml"))));
 }
