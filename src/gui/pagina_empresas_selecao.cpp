@@ -18,7 +18,7 @@ SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao)
     case AbaPrincipal::Apuracao: t.abaAtiva = SelecaoEmpresaTela::AbaApuracao; break;
     case AbaPrincipal::Midias: t.abaAtiva = SelecaoEmpresaTela::AbaMidias; break;
     }
-    t.subAbaEmpresas = r.paginaEmpresas == PaginaEmpresas::Cadastro ? SelecaoEmpresaTela::SubAbaCadastro
+    t.subAbaEmpresas = r.paginaEmpresas == PaginaInternaEmpresas::Cadastro ? SelecaoEmpresaTela::SubAbaCadastro
                                                                      : SelecaoEmpresaTela::SubAbaLista;
     if (r.digitacaoDiretaVisivel)
         t.modoEntrada = SelecaoEmpresaTela::ModoDigitacao;
@@ -27,10 +27,10 @@ SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao)
     else if (r.importacaoTextoVisivel)
         t.modoEntrada = SelecaoEmpresaTela::ModoTexto;
     switch (r.paginaApuracao) {
-    case PaginaApuracao::DigitacaoDireta: t.paginaApuracao = SelecaoEmpresaTela::DigitacaoDireta; break;
-    case PaginaApuracao::ImportacaoExcel: t.paginaApuracao = SelecaoEmpresaTela::ImportacaoExcel; break;
-    case PaginaApuracao::ImportacaoTexto: t.paginaApuracao = SelecaoEmpresaTela::ImportacaoTexto; break;
-    case PaginaApuracao::GradeEnvio: t.paginaApuracao = SelecaoEmpresaTela::GradeEnvio; break;
+    case PaginaInternaApuracao::DigitacaoDireta: t.paginaApuracao = SelecaoEmpresaTela::DigitacaoDireta; break;
+    case PaginaInternaApuracao::ImportacaoExcel: t.paginaApuracao = SelecaoEmpresaTela::ImportacaoExcel; break;
+    case PaginaInternaApuracao::ImportacaoTexto: t.paginaApuracao = SelecaoEmpresaTela::ImportacaoTexto; break;
+    case PaginaInternaApuracao::GradeEnvio: t.paginaApuracao = SelecaoEmpresaTela::GradeEnvio; break;
     }
     t.fichaInclusao = r.fichaInclusao;
     t.gerarEnvioHabilitado = r.gerarEnvioHabilitado;

@@ -1,9 +1,7 @@
 #pragma once
 
 // The company operations of the core that the windows call, seen through
-// plain values. The core's selection header names its tab enums after the
-// window classes (PaginaEmpresas, PaginaApuracao), so window code reaches it
-// only through this file.
+// plain values.
 
 #include "app/parametros.h"
 

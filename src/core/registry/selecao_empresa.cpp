@@ -98,15 +98,15 @@ void mostraOrigem(ResultadoSelecaoEmpresa &r, const QString &origem)
     r.importacaoTextoVisivel = origem == QLatin1String("3");
 }
 
-PaginaApuracao primeiraPaginaApuracao(const ResultadoSelecaoEmpresa &r)
+PaginaInternaApuracao primeiraPaginaApuracao(const ResultadoSelecaoEmpresa &r)
 {
     if (r.digitacaoDiretaVisivel)
-        return PaginaApuracao::DigitacaoDireta;
+        return PaginaInternaApuracao::DigitacaoDireta;
     if (r.importacaoExcelVisivel)
-        return PaginaApuracao::ImportacaoExcel;
+        return PaginaInternaApuracao::ImportacaoExcel;
     if (r.importacaoTextoVisivel)
-        return PaginaApuracao::ImportacaoTexto;
-    return PaginaApuracao::GradeEnvio;
+        return PaginaInternaApuracao::ImportacaoTexto;
+    return PaginaInternaApuracao::GradeEnvio;
 }
 
 } // namespace
@@ -334,7 +334,7 @@ bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
     s.ParametrosCadastro = RetornaParametrosCadastro(c, RegistroParametrosDaTabela(t));
     if (!s.ParametrosCadastro.OK) {
         s.ui().mensagem(s.ParametrosCadastro.Mensagem, QString(), TipoMensagem::Aviso);
-        r.paginaEmpresas = PaginaEmpresas::Cadastro;
+        r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
         r.abaApuracaoVisivel = false;
         return false;
     }
@@ -390,15 +390,15 @@ bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
             s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
         s.ParametrosCadastro = RetornaParametrosCadastro(c, RegistroParametrosDaTabela(t));
         if (s.ParametrosCadastro.OK && (s.ErroBasicoEmpresa || s.ErroDadosEmpresa))
-            r.paginaEmpresas = PaginaEmpresas::Cadastro;
+            r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
     } else {
         s.ui().mensagem(basico, QString(), TipoMensagem::Aviso);
-        r.paginaEmpresas = PaginaEmpresas::Cadastro;
+        r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
     }
 
     // 12.
     if (s.ErroBasicoEmpresa)
-        r.paginaEmpresas = PaginaEmpresas::Cadastro;
+        r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
     r.abaApuracaoVisivel = e.ID >= 1 && e.Selecionada;
     return e.Selecionada;
 }
@@ -451,7 +451,7 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
             QString erro;
             const bool carregou = g.carregaEstoque ? g.carregaEstoque(csv, erro) : true;
             if (carregou) {
-                r.paginaApuracao = PaginaApuracao::GradeEnvio;
+                r.paginaApuracao = PaginaInternaApuracao::GradeEnvio;
             } else {
                 s.ui().mensagem(MensagemErroCarregarEstoque(csv), QString(), TipoMensagem::Erro);
                 // Kept aside rather than deleted: the user's items stay recoverable.
@@ -466,8 +466,8 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
         // 8.
         if (g.limpaPreviaPlanilha)
             g.limpaPreviaPlanilha();
-        r.paginaApuracao = estoque.quantidadeTotal() > 0 ? PaginaApuracao::GradeEnvio : primeiraPaginaApuracao(r);
-        r.fichaInclusao = r.paginaApuracao == PaginaApuracao::DigitacaoDireta;
+        r.paginaApuracao = estoque.quantidadeTotal() > 0 ? PaginaInternaApuracao::GradeEnvio : primeiraPaginaApuracao(r);
+        r.fichaInclusao = r.paginaApuracao == PaginaInternaApuracao::DigitacaoDireta;
 
         // 9.
         pMsgPanel(s.ui(), TextoSalvandoArquivoBinario);
@@ -508,7 +508,7 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
     } else if (selecionada) {
         DefineCaptionEmpresaSelecionada(s, true);
         r.abaAtiva = AbaPrincipal::Apuracao;
-        r.paginaEmpresas = PaginaEmpresas::ListaDeEmpresas;
+        r.paginaEmpresas = PaginaInternaEmpresas::ListaDeEmpresas;
     }
 
     if (selecionada) {
@@ -526,7 +526,7 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
                 s.ui().mensagem(MensagemCaixasValoresNaoCriadas, QString(), TipoMensagem::Aviso);
         } else {
             r.abaAtiva = AbaPrincipal::Empresas;
-            r.paginaEmpresas = PaginaEmpresas::Cadastro;
+            r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
         }
     }
 

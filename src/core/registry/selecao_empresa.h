@@ -102,8 +102,8 @@ void DefineCaminhosEmpresa(TParametrosEstoque &parametros, const Pastas &pastas,
 // The selection.
 
 enum class AbaPrincipal { Empresas, Apuracao, Midias };
-enum class PaginaEmpresas { ListaDeEmpresas, Cadastro };
-enum class PaginaApuracao { DigitacaoDireta, ImportacaoExcel, ImportacaoTexto, GradeEnvio };
+enum class PaginaInternaEmpresas { ListaDeEmpresas, Cadastro };
+enum class PaginaInternaApuracao { DigitacaoDireta, ImportacaoExcel, ImportacaoTexto, GradeEnvio };
 
 // What the window shows after a selection.
 struct ResultadoSelecaoEmpresa
@@ -114,13 +114,13 @@ struct ResultadoSelecaoEmpresa
     bool abaApuracaoVisivel = false;    // exactly when ID > 0 and selected
     bool abaMidiasVisivel = true;
     AbaPrincipal abaAtiva = AbaPrincipal::Empresas;
-    PaginaEmpresas paginaEmpresas = PaginaEmpresas::ListaDeEmpresas;
+    PaginaInternaEmpresas paginaEmpresas = PaginaInternaEmpresas::ListaDeEmpresas;
     // Entry sub-tabs of "Apuração": only the data origin's is visible
     // ("1" type-in, "2" spreadsheet, "3" text file). "Grade/Envio" always is.
     bool digitacaoDiretaVisivel = false;
     bool importacaoExcelVisivel = false;
     bool importacaoTextoVisivel = false;
-    PaginaApuracao paginaApuracao = PaginaApuracao::GradeEnvio;
+    PaginaInternaApuracao paginaApuracao = PaginaInternaApuracao::GradeEnvio;
     bool fichaInclusao = false;         // "Ficha de inclusao" in front (data origin "1")
     bool gerarEnvioHabilitado = false;
     QString legendaBotaoGravar;         // "Gravar em arquivo" once set

@@ -330,7 +330,7 @@ TEST(FluxoCompleto, TrocaDeEmpresaGravaEReabreOsItens)
 
     // And back: its items are loaded from that file.
     ASSERT_TRUE(SelecionaEmpresaPorId(s, 3, &r));
-    EXPECT_EQ(r.paginaApuracao, PaginaApuracao::GradeEnvio);
+    EXPECT_EQ(r.paginaApuracao, PaginaInternaApuracao::GradeEnvio);
     ASSERT_EQ(estoque.quantidadeTotal(), 1);
     EXPECT_EQ(estoque.texto("CD_SPED"), "P1");
     EXPECT_EQ(estoque.texto("VR_ICMS_FGP_STR"), "2,5");

@@ -191,11 +191,11 @@ TEST(SelecaoEmpresa, DuploCliqueSelecionaEAbreApuracao)
     EXPECT_TRUE(r.abaApuracaoVisivel);
     EXPECT_TRUE(r.abaMidiasVisivel);
     EXPECT_EQ(r.abaAtiva, AbaPrincipal::Apuracao);
-    EXPECT_EQ(r.paginaEmpresas, PaginaEmpresas::ListaDeEmpresas);
+    EXPECT_EQ(r.paginaEmpresas, PaginaInternaEmpresas::ListaDeEmpresas);
     EXPECT_TRUE(r.digitacaoDiretaVisivel);
     EXPECT_FALSE(r.importacaoExcelVisivel);
     EXPECT_FALSE(r.importacaoTextoVisivel);
-    EXPECT_EQ(r.paginaApuracao, PaginaApuracao::DigitacaoDireta);
+    EXPECT_EQ(r.paginaApuracao, PaginaInternaApuracao::DigitacaoDireta);
     EXPECT_TRUE(r.fichaInclusao);
     EXPECT_TRUE(r.gerarEnvioHabilitado);
     EXPECT_TRUE(r.caixasValoresCriadas);
@@ -224,8 +224,8 @@ TEST(SelecaoEmpresa, ArquivoDeEstoqueCarregadoOuGuardadoQuandoFalha)
 
     ResultadoSelecaoEmpresa r = a.seleciona(3);
     EXPECT_EQ(a.chamadas.mid(0, 2), QStringList({"recuperaParametrosXml", "carregaEstoque " + base + ".csv"}));
-    EXPECT_EQ(r.paginaApuracao, PaginaApuracao::GradeEnvio);
-    EXPECT_FALSE(r.fichaInclusao && r.paginaApuracao != PaginaApuracao::GradeEnvio);
+    EXPECT_EQ(r.paginaApuracao, PaginaInternaApuracao::GradeEnvio);
+    EXPECT_FALSE(r.fichaInclusao && r.paginaApuracao != PaginaInternaApuracao::GradeEnvio);
     EXPECT_EQ(s.dm.cdsDadosEstoque.quantidadeTotal(), 1);
 
     // A file that does not load: the message, and the file is kept aside.
@@ -239,7 +239,7 @@ TEST(SelecaoEmpresa, ArquivoDeEstoqueCarregadoOuGuardadoQuandoFalha)
               QStringList{"Ocorreu um erro ao tentar carregar o arquivo " + a.csv(base) + "\n\nTente novamente!"});
     EXPECT_FALSE(QFileInfo::exists(a.csv(base)));
     EXPECT_EQ(a.pasta.le(a.csv(base) + ".erro"), "itens\r\n");
-    EXPECT_EQ(r.paginaApuracao, PaginaApuracao::DigitacaoDireta);
+    EXPECT_EQ(r.paginaApuracao, PaginaInternaApuracao::DigitacaoDireta);
     EXPECT_TRUE(r.selecionada);
 }
 
@@ -291,7 +291,7 @@ TEST(SelecaoEmpresa, DadosInvalidosMostramMensagem)
     EXPECT_TRUE(r.selecionada);
     // Data origin "3": only the text-file tab.
     EXPECT_TRUE(r.importacaoTextoVisivel);
-    EXPECT_EQ(r.paginaApuracao, PaginaApuracao::ImportacaoTexto);
+    EXPECT_EQ(r.paginaApuracao, PaginaInternaApuracao::ImportacaoTexto);
 }
 
 TEST(SelecaoEmpresa, VerificacaoBasicaFalhaNaoSeleciona)
@@ -316,7 +316,7 @@ TEST(SelecaoEmpresa, VerificacaoBasicaFalhaNaoSeleciona)
     EXPECT_FALSE(r.selecionada);
     EXPECT_FALSE(s.Empresa.Selecionada);
     EXPECT_FALSE(r.abaApuracaoVisivel);
-    EXPECT_EQ(r.paginaEmpresas, PaginaEmpresas::Cadastro);
+    EXPECT_EQ(r.paginaEmpresas, PaginaInternaEmpresas::Cadastro);
     EXPECT_EQ(r.abaAtiva, AbaPrincipal::Empresas);
     EXPECT_TRUE(a.chamadas.isEmpty());
 }
