@@ -159,6 +159,42 @@ QString textoSimplesDoValor(TipoCampo tipo, const QVariant &valor)
     return QString();
 }
 
+namespace {
+
+// Typed reads of a field's value, shared by the current record and Registro.
+// A text field is read as a Brazilian number; a missing value gives 0.
+double realDoValor(TipoCampo tipo, const QVariant &v)
+{
+    if (!v.isValid())
+        return 0.0;
+    if (tipo == TipoCampo::Texto)
+        return LeNumeroBrasileiro(v.toString());
+    return v.toDouble();
+}
+
+qint64 inteiroDoValor(TipoCampo tipo, const QVariant &v)
+{
+    if (!v.isValid())
+        return 0;
+    if (tipo == TipoCampo::Texto)
+        return qint64(LeNumeroBrasileiro(v.toString()));
+    if (tipo == TipoCampo::Flutuante)
+        return qint64(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+QDate dataDoValor(const QVariant &v)
+{
+    return v.userType() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+QDateTime dataHoraDoValor(const QVariant &v)
+{
+    return v.userType() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Filtro
 // ---------------------------------------------------------------------------
@@ -1169,36 +1205,22 @@ QString Tabela::texto(int campo) const
 
 double Tabela::real(int campo) const
 {
-    const QVariant v = valor(campo);
-    if (!v.isValid())
-        return 0.0;
-    if (m_campos.at(campo).tipo == TipoCampo::Texto)
-        return LeNumeroBrasileiro(v.toString());
-    return v.toDouble();
+    return realDoValor(m_campos.at(campo).tipo, valor(campo));
 }
 
 qint64 Tabela::inteiro(int campo) const
 {
-    const QVariant v = valor(campo);
-    if (!v.isValid())
-        return 0;
-    if (m_campos.at(campo).tipo == TipoCampo::Texto)
-        return qint64(LeNumeroBrasileiro(v.toString()));
-    if (m_campos.at(campo).tipo == TipoCampo::Flutuante)
-        return qint64(std::llround(v.toDouble()));
-    return v.toLongLong();
+    return inteiroDoValor(m_campos.at(campo).tipo, valor(campo));
 }
 
 QDate Tabela::data(int campo) const
 {
-    const QVariant v = valor(campo);
-    return v.userType() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    return dataDoValor(valor(campo));
 }
 
 QDateTime Tabela::dataHora(int campo) const
 {
-    const QVariant v = valor(campo);
-    return v.userType() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+    return dataHoraDoValor(valor(campo));
 }
 
 QString Tabela::formataExibicao(int campo, const QVariant &v) const
@@ -1663,10 +1685,7 @@ double Registro::real(int campo) const
         return 0.0;
     if (!m_buffer && m_t->m_campos.at(campo).tipo == TipoCampo::Flutuante)
         return m_t->m_colunas[size_t(campo)].reais[size_t(m_slot)];
-    const QVariant v = valor(campo);
-    if (m_t->m_campos.at(campo).tipo == TipoCampo::Texto)
-        return LeNumeroBrasileiro(v.toString());
-    return v.toDouble();
+    return realDoValor(m_t->m_campos.at(campo).tipo, valor(campo));
 }
 
 qint64 Registro::inteiro(int campo) const
@@ -1675,24 +1694,17 @@ qint64 Registro::inteiro(int campo) const
         return 0;
     if (!m_buffer && m_t->m_campos.at(campo).tipo == TipoCampo::Inteiro)
         return m_t->m_colunas[size_t(campo)].inteiros[size_t(m_slot)];
-    const QVariant v = valor(campo);
-    if (m_t->m_campos.at(campo).tipo == TipoCampo::Texto)
-        return qint64(LeNumeroBrasileiro(v.toString()));
-    if (m_t->m_campos.at(campo).tipo == TipoCampo::Flutuante)
-        return qint64(std::llround(v.toDouble()));
-    return v.toLongLong();
+    return inteiroDoValor(m_t->m_campos.at(campo).tipo, valor(campo));
 }
 
 QDate Registro::data(int campo) const
 {
-    const QVariant v = valor(campo);
-    return v.userType() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+    return dataDoValor(valor(campo));
 }
 
 QDateTime Registro::dataHora(int campo) const
 {
-    const QVariant v = valor(campo);
-    return v.userType() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+    return dataHoraDoValor(valor(campo));
 }
 
 QString Registro::textoExibicao(int campo) const
