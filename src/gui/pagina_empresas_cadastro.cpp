@@ -114,7 +114,12 @@ PaginaEmpresasCadastro::PaginaEmpresasCadastro(Sessao &sessao, QTabWidget *param
     atualiza();
 }
 
-PaginaEmpresasCadastro::~PaginaEmpresasCadastro() = default;
+PaginaEmpresasCadastro::~PaginaEmpresasCadastro()
+{
+    // The focus moves while the child widgets are destroyed, after this
+    // destructor: the application must no longer call aoTrocarFoco then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 // --- Building ---------------------------------------------------------------
 

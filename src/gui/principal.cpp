@@ -190,6 +190,9 @@ TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *pa
 
 TfPrincipal::~TfPrincipal()
 {
+    // Windows and focus change while the children go: nothing may reach
+    // this object's slots once its own destructor has run.
+    disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     liberaRecursos();
     // The pages look at the session: they go before it.

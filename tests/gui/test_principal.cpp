@@ -456,7 +456,9 @@ TEST(TfPrincipal, TeclasVistasAntesDoControle)
     InteracaoRoteirizada interacao;
     PrincipalRegistrada j(Pastas(pasta.caminho()), interacao);
     QWidget *pagina = j.paginaEmpresas()->paginaLista();
-    auto *layout = new QVBoxLayout(pagina);
+    // The page has its layout already (a second one would be refused and
+    // left without an owner).
+    QLayout *layout = pagina->layout() ? pagina->layout() : new QVBoxLayout(pagina);
     auto *primeiro = new QLineEdit(pagina);
     auto *segundo = new QLineEdit(pagina);
     auto *grade = new QTableWidget(3, 3, pagina);
