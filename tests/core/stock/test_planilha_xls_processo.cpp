@@ -190,11 +190,11 @@ TEST(LeitorXlsEmProcesso, FalhasDoProgramaViramMensagens)
 
 TEST(LeitorXlsEmProcesso, FalhaDaBibliotecaFicaNoProcessoDeLeitura)
 {
-    // A worksheet that declares its dimensions twice: FreeXL (1.0.6) loses
-    // the first cell array. The memory goes with the reading program; the
-    // workbook is read as the library understands it.
+    // A damaged workbook on which FreeXL (1.0.6) allocates a worksheet's cell
+    // array again without freeing the first. The memory goes with the reading
+    // program; the workbook is read as the library understands it.
     LeitorPlanilha leitor;
-    ASSERT_TRUE(leitor.abre(teste::dadoDeTeste("hostil/planilha_xls_dimensoes_repetidas.xls")))
+    ASSERT_TRUE(leitor.abre(teste::dadoDeTeste("hostil/planilha_xls_celulas_realocadas.xls")))
         << leitor.erro().toStdString();
     EXPECT_EQ(leitor.nomesPlanilhas(), (QStringList{"Itens", "Resumo Geral", "Vazia"}));
 }
