@@ -95,13 +95,22 @@ TEST(CliPlanilhas, ArquivoDanificadoOuAusenteEUso)
     }
 }
 
+namespace {
+
+// The purpose-11 fixture document as a media file in `pasta`.
+QString midiaDeTeste(const PastaTemporaria &pasta)
+{
+    const QString doc = QStringLiteral("AE0012345678901_111_RS004855.2015_DR20231231");
+    return pasta.escreve(doc + QStringLiteral(".zib"),
+                         quorvel::ComprimirDados(le(dadoDeTeste(QStringLiteral("view/") + doc + QStringLiteral(".xml")))));
+}
+
+} // namespace
+
 TEST(CliVerXlsx, ExportaAGradeFormatadaLidaDeVoltaPeloOpenpyxl)
 {
     PastaTemporaria pasta;
-    const QString doc = QStringLiteral("AE0012345678901_111_RS004855.2015_DR20231231");
-    const QString zib = pasta.escreve(doc + QStringLiteral(".zib"),
-                                      quorvel::ComprimirDados(le(dadoDeTeste(QStringLiteral("view/") + doc
-                                                                             + QStringLiteral(".xml")))));
+    const QString zib = midiaDeTeste(pasta);
     const QString xlsx = pasta.arquivo(QStringLiteral("saida/itens.xlsx"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(xlsx).absolutePath()));
 
@@ -158,10 +167,7 @@ TEST(CliVerXlsx, ExportaAGradeFormatadaLidaDeVoltaPeloOpenpyxl)
 TEST(CliVerXlsx, DestinoImpossivelFalhaComAMensagem)
 {
     PastaTemporaria pasta;
-    const QString doc = QStringLiteral("AE0012345678901_111_RS004855.2015_DR20231231");
-    const QString zib = pasta.escreve(doc + QStringLiteral(".zib"),
-                                      quorvel::ComprimirDados(le(dadoDeTeste(QStringLiteral("view/") + doc
-                                                                             + QStringLiteral(".xml")))));
+    const QString zib = midiaDeTeste(pasta);
     const QString xlsx = pasta.arquivo(QStringLiteral("nao_existe/itens.xlsx"));
     const Execucao e = cli({QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), xlsx});
     EXPECT_EQ(e.codigo, 3);

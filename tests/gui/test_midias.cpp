@@ -8,6 +8,7 @@
 #include "gtest_qt.h"
 #include "media/catalogo_midias.h"
 #include "pagina_midias.h"
+#include "variaveis_ambiente.h"
 #include "visualiza_consulta.h"
 
 #include <QApplication>
@@ -30,28 +31,10 @@ using namespace quorvel::teste;
 
 namespace {
 
-const QString PastaStandIn = QStringLiteral(QUORVEL_BINARY_DIR "/tools/moxtavro/");
+const QString &PastaStandIn = PastaTransmissorDeTeste;
 
-// Sets the stand-in's options for one test and clears them afterwards.
-class OpcoesTransmissor
-{
-public:
-    explicit OpcoesTransmissor(const QList<QPair<QByteArray, QByteArray>> &opcoes)
-    {
-        for (const auto &[k, v] : opcoes) {
-            qputenv(k.constData(), v);
-            m_chaves << k;
-        }
-    }
-    ~OpcoesTransmissor()
-    {
-        for (const QByteArray &k : m_chaves)
-            qunsetenv(k.constData());
-    }
-
-private:
-    QList<QByteArray> m_chaves;
-};
+// The stand-in's options for one test.
+using OpcoesTransmissor = VariaveisAmbiente;
 
 struct PaginaDeTeste : AmbienteMidias
 {

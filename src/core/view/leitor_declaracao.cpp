@@ -253,18 +253,24 @@ LeitorDeclaracao::Token LeitorDeclaracao::proximo()
     }
 }
 
+std::string_view LeitorDeclaracao::leNome(const char *&p) const
+{
+    const char *inicio = p;
+    while (p < m_fimDoc && parteDeNome(*p))
+        ++p;
+    const std::string_view nome(inicio, size_t(p - inicio));
+    while (p < m_fimDoc && branco(*p))
+        ++p;
+    return nome;
+}
+
 LeitorDeclaracao::Token LeitorDeclaracao::leInicio()
 {
     // m_p at '<'
     const char *p = m_p + 1;
     if (p >= m_fimDoc || !inicioDeNome(*p))
         return falha();
-    const char *inicioNome = p;
-    while (p < m_fimDoc && parteDeNome(*p))
-        ++p;
-    const std::string_view nome(inicioNome, size_t(p - inicioNome));
-    while (p < m_fimDoc && branco(*p))
-        ++p;
+    const std::string_view nome = leNome(p);
     if (p >= m_fimDoc)
         return falha();
     bool vazio = false;
@@ -290,12 +296,7 @@ LeitorDeclaracao::Token LeitorDeclaracao::leFim()
 {
     // m_p at "</"
     const char *p = m_p + 2;
-    const char *inicioNome = p;
-    while (p < m_fimDoc && parteDeNome(*p))
-        ++p;
-    const std::string_view nome(inicioNome, size_t(p - inicioNome));
-    while (p < m_fimDoc && branco(*p))
-        ++p;
+    const std::string_view nome = leNome(p);
     if (p >= m_fimDoc || *p != '>' || nome != m_pilha.back())
         return falha();
     m_p = p + 1;

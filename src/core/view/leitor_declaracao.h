@@ -66,6 +66,8 @@ private:
     void reinicia();
     Token falha();
     bool leDeclaracao();
+    // The name at `p`, leaving `p` past it and the blanks after it.
+    std::string_view leNome(const char *&p) const;
     Token leInicio();
     Token leFim();
     Token leCData();

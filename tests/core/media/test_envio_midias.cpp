@@ -11,6 +11,7 @@
 #include "media/digestos.h"
 #include "media/documento_xml.h"
 #include "pasta_temporaria.h"
+#include "variaveis_ambiente.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -24,34 +25,22 @@ using namespace quorvel::teste;
 
 namespace {
 
-const QString PastaStandIn = QStringLiteral(QUORVEL_BINARY_DIR "/tools/moxtavro/");
+const QString &PastaStandIn = PastaTransmissorDeTeste;
 
-// Sets the stand-in's options for one test and clears them afterwards.
-class OpcoesTransmissor
+// The stand-in's options for one test: fixed date, time and protocol, its log
+// in `log`, and any others.
+class OpcoesTransmissor : public VariaveisAmbiente
 {
 public:
     explicit OpcoesTransmissor(const QString &log, const QList<QPair<QByteArray, QByteArray>> &opcoes = {})
+        : VariaveisAmbiente({{"MOXTAVRO_DATA", "05/03/2024"},
+                             {"MOXTAVRO_HORA", "14:15:16"},
+                             {"MOXTAVRO_PROTOCOLO", "QX0000000041"},
+                             {"MOXTAVRO_LOG", log.toLocal8Bit()}})
     {
-        define("MOXTAVRO_DATA", "05/03/2024");
-        define("MOXTAVRO_HORA", "14:15:16");
-        define("MOXTAVRO_PROTOCOLO", "QX0000000041");
-        define("MOXTAVRO_LOG", log.toLocal8Bit());
-        for (const auto &[k, v] : opcoes)
-            define(k, v);
+        for (const auto &o : opcoes)
+            define(o.first, o.second);
     }
-    ~OpcoesTransmissor()
-    {
-        for (const QByteArray &k : m_chaves)
-            qunsetenv(k.constData());
-    }
-
-private:
-    void define(const QByteArray &k, const QByteArray &v)
-    {
-        qputenv(k.constData(), v);
-        m_chaves << k;
-    }
-    QList<QByteArray> m_chaves;
 };
 
 struct Ambiente

@@ -6,6 +6,7 @@
 #include "pasta_temporaria.h"
 #include "stock/planilha_fonte.h"
 #include "stock/planilha_leitura.h"
+#include "variaveis_ambiente.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -23,10 +24,12 @@ QString dadoPlanilha(const char *nome)
 }
 
 // QUORVEL_LEITOR_XLS set for the life of the object.
-struct LeitorXlsSubstituto
+struct LeitorXlsSubstituto : teste::VariaveisAmbiente
 {
-    explicit LeitorXlsSubstituto(const QString &programa) { qputenv("QUORVEL_LEITOR_XLS", programa.toLocal8Bit()); }
-    ~LeitorXlsSubstituto() { qunsetenv("QUORVEL_LEITOR_XLS"); }
+    explicit LeitorXlsSubstituto(const QString &programa)
+        : VariaveisAmbiente({{"QUORVEL_LEITOR_XLS", programa.toLocal8Bit()}})
+    {
+    }
 };
 
 // A shell script standing in for the reading program.

@@ -341,6 +341,22 @@ QStringList sobras(const QString &destino)
     return r;
 }
 
+// The file a save of `meio` writes, in its own folder of `tmp` (empty when
+// the folder cannot be made); a .zib also gets its two source documents.
+QString preparaDestino(const teste::PastaTemporaria &tmp, Meio meio)
+{
+    if (!QDir(tmp.caminho()).mkpath(QStringLiteral("destino")))
+        return {};
+    if (meio == Meio::Zib) {
+        // Texts with some variety, so that compressing takes a while.
+        for (int v = 0; v < 2; ++v)
+            tmp.escreve(QStringLiteral("origem%1.xml").arg(v), textoEmpresas(v, 60000));
+    }
+    return tmp.arquivo(QStringLiteral("destino/") + (meio == Meio::Texto    ? "Empresas.txt"
+                                                     : meio == Meio::Tabela ? "TabNCM.bin"
+                                                                            : "midia.zib"));
+}
+
 class GravacaoInterrompida : public ::testing::TestWithParam<Meio>
 {
 };
@@ -349,15 +365,8 @@ TEST_P(GravacaoInterrompida, ArquivoFicaComUmConteudoInteiroAposSigkill)
 {
     const Meio meio = GetParam();
     teste::PastaTemporaria tmp;
-    ASSERT_TRUE(QDir(tmp.caminho()).mkpath(QStringLiteral("destino")));
-    const QString destino = tmp.arquivo(QStringLiteral("destino/") + (meio == Meio::Texto    ? "Empresas.txt"
-                                                                     : meio == Meio::Tabela ? "TabNCM.bin"
-                                                                                            : "midia.zib"));
-    if (meio == Meio::Zib) {
-        // Texts with some variety, so that compressing takes a while.
-        for (int v = 0; v < 2; ++v)
-            tmp.escreve(QStringLiteral("origem%1.xml").arg(v), textoEmpresas(v, 60000));
-    }
+    const QString destino = preparaDestino(tmp, meio);
+    ASSERT_FALSE(destino.isEmpty());
     const Conteudos esperados = conteudosEsperados(meio, destino);
     const QByteArray resumos[2] = {resumo(esperados.variante[0]), resumo(esperados.variante[1])};
     ASSERT_NE(resumos[0], resumos[1]);
@@ -422,14 +431,8 @@ TEST_P(GravacaoDiscoCheio, FalhaComMensagemEPreservaOArquivoAnterior)
 {
     const Meio meio = GetParam();
     teste::PastaTemporaria tmp;
-    ASSERT_TRUE(QDir(tmp.caminho()).mkpath(QStringLiteral("destino")));
-    const QString destino = tmp.arquivo(QStringLiteral("destino/") + (meio == Meio::Texto    ? "Empresas.txt"
-                                                                     : meio == Meio::Tabela ? "TabNCM.bin"
-                                                                                            : "midia.zib"));
-    if (meio == Meio::Zib) {
-        for (int v = 0; v < 2; ++v)
-            tmp.escreve(QStringLiteral("origem%1.xml").arg(v), textoEmpresas(v, 60000));
-    }
+    const QString destino = preparaDestino(tmp, meio);
+    ASSERT_FALSE(destino.isEmpty());
     // The previous file: small, well under the limit.
     QByteArray anterior;
     switch (meio) {
