@@ -101,8 +101,16 @@ int comandoEnviar(Contexto &ctx)
     Tabela &t = c.dm.cdsArquivosTransmissiveis;
     const DocumentoParametros parametros;
     const QStringList nomes = nomesDasMidias(ctx.args);
+    bool algumaDeFora = false;
     for (const QString &nome : nomes) {
         const int linha = t.procura({QStringLiteral("NM_ARQUIVO")}, {nome}, OpcaoLocalizacao::SemCaixa);
+        if (linha < 0 && QFileInfo::exists(c.pastas.DirZIB() + QLatin1Char('/') + nome)) {
+            // The catalogue could not read it and said why: it is left out
+            // and the others are sent.
+            ctx.erro(QStringLiteral("mídia deixada fora do envio (não pôde ser lida): ") + nome);
+            algumaDeFora = true;
+            continue;
+        }
         if (linha < 0)
             return ctx.erro(QStringLiteral("mídia não encontrada na pasta Arquivos_ZIB: ") + nome);
         t.vaiParaLinha(linha);
@@ -120,10 +128,10 @@ int comandoEnviar(Contexto &ctx)
     const ResultadoEnvio r = EnviaMidiasSelecionadas(t, c.estado, c.pastas, *ctx.interacao, opcoes);
     if (!r.confirmado)
         return ctx.erro(QStringLiteral("envio não confirmado (use --sim para confirmar)"));
-    if (!r.transmissorIniciado)
+    if (!r.transmissorIniciado && r.recuperados.isEmpty())
         return SaidaFalha;
 
-    bool todos = true;
+    bool todos = !algumaDeFora;
     for (const QString &nome : nomes) {
         if (!t.localiza(QStringLiteral("NM_ARQUIVO"), nome, OpcaoLocalizacao::SemCaixa))
             continue;

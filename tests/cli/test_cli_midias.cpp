@@ -150,3 +150,118 @@ TEST(CliMidias, ErrosDeUso)
         EXPECT_TRUE(s.saida.isEmpty());
     }
 }
+
+namespace {
+
+Saida cliCom(const QString &dir, const QStringList &argumentos, const quorvel::teste::AmbienteCli &extras)
+{
+    quorvel::teste::AmbienteCli ambiente{{QStringLiteral("MOXTAVRO_DATA"), QStringLiteral("05/03/2024")},
+                                         {QStringLiteral("MOXTAVRO_HORA"), QStringLiteral("14:15:16")},
+                                         {QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000041")}};
+    ambiente += extras;
+    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos, ambiente);
+}
+
+int linhasDoRegistro(const QString &log)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().trimmed().split('\n').size());
+}
+
+QString protocoloDaMidia(const QString &zib)
+{
+    QFile f(zib);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray doc = quorvel::DescomprimirDados(f.readAll());
+    const qsizetype i = doc.indexOf("<numero>");
+    const qsizetype j = doc.indexOf("</numero>");
+    return i < 0 || j < i ? QString() : QString::fromLatin1(doc.mid(i + 8, j - i - 8));
+}
+
+} // namespace
+
+TEST(CliMidias, MidiaIlegivelFicaForaEAsOutrasSaoEnviadas)
+{
+    PastaTemporaria pasta;
+    const QString dir = preparaPasta(pasta);
+    const QString nomeC = QStringLiteral("AE0033333333333_211_RS012345.2023_DR20231231.zib");
+    pasta.escreve(QStringLiteral("dados com espaço/Arquivos_ZIB/") + nomeC,
+                  quorvel::ComprimirDados("<arquivo><cabecalho></arquivo>"));
+
+    const Saida s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), NomeA, nomeC, NomeB});
+    EXPECT_EQ(s.codigo, 1) << s.erros.toStdString();
+    // B is the newer: first in the table, first sent.
+    EXPECT_EQ(s.saida, QString(NomeA + QStringLiteral("|Sim|05/03/2024|14:15:16|QX0000000042\n") + NomeB
+                             + QStringLiteral("|Sim|05/03/2024|14:15:16|QX0000000041\n")));
+    // Why C was left out: the reader's message naming it, then the command's.
+    EXPECT_TRUE(s.erros.contains(QStringLiteral("\nArquivo: ") + nomeC)) << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains(QStringLiteral("mídia deixada fora do envio (não pôde ser lida): ") + nomeC));
+}
+
+TEST(CliMidias, AnulacaoTransmitidaEhRegistrada)
+{
+    PastaTemporaria pasta;
+    const QString dir = preparaPasta(pasta);
+    Saida s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), NomeB});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("anular"), NomeB, QStringLiteral("--justificativa"),
+                  QStringLiteral("Quantidades erradas")});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    const QString zib = s.saida.trimmed();
+    const QString nome = QFileInfo(zib).fileName();
+
+    s = cliCom(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), nome},
+               {{QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000099")}});
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, nome + QStringLiteral("|Sim|05/03/2024|14:15:16|QX0000000099\n"));
+    EXPECT_EQ(protocoloDaMidia(zib), QStringLiteral("QX0000000099"));
+
+    // A new run lists it as a transmitted cancellation.
+    s = cli(dir, {QStringLiteral("midias")});
+    bool achou = false;
+    for (const QString &linha : s.saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList campos = linha.split(QLatin1Char('|'));
+        if (campos.at(7) != nome)
+            continue;
+        achou = true;
+        EXPECT_EQ(campos.at(5), QStringLiteral("Anulação"));
+        EXPECT_EQ(campos.at(10), QStringLiteral("Sim"));
+        EXPECT_EQ(campos.at(13), QStringLiteral("QX0000000099"));
+    }
+    EXPECT_TRUE(achou) << s.saida.toStdString();
+}
+
+TEST(CliMidias, MortoEntreTransmissorELeituraNaoEnviaDeNovo)
+{
+    PastaTemporaria pasta;
+    const QString dir = preparaPasta(pasta);
+    const QString log = pasta.arquivo(QStringLiteral("moxtavro.log"));
+    const quorvel::teste::AmbienteCli registro{{QStringLiteral("MOXTAVRO_LOG"), log}};
+
+    // The transmitter writes both protocols and then the program is killed,
+    // before it reads them back.
+    Saida s = cliCom(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), NomeA, NomeB},
+                     registro + quorvel::teste::AmbienteCli{{QStringLiteral("MOXTAVRO_ENCERRAR_CHAMADOR"), "1"}});
+    ASSERT_EQ(s.codigo, -1) << "the program was not killed: " << s.erros.toStdString();
+    ASSERT_EQ(linhasDoRegistro(log), 1);
+    const QString zibA = dir + QStringLiteral("/Arquivos_ZIB/") + NomeA;
+    EXPECT_TRUE(protocoloDaMidia(zibA).isEmpty()); // the dangerous state: only the XML copies hold it
+
+    // The next sending packs the protocols and sends nothing again.
+    s = cliCom(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), NomeA, NomeB}, registro);
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(linhasDoRegistro(log), 1);
+    // B is the newer: first in the table, first sent.
+    EXPECT_EQ(s.saida, QString(NomeA + QStringLiteral("|Sim|05/03/2024|14:15:16|QX0000000042\n") + NomeB
+                             + QStringLiteral("|Sim|05/03/2024|14:15:16|QX0000000041\n")));
+    EXPECT_EQ(protocoloDaMidia(zibA), QStringLiteral("QX0000000042"));
+    EXPECT_EQ(protocoloDaMidia(dir + QStringLiteral("/Arquivos_ZIB/") + NomeB), QStringLiteral("QX0000000041"));
+
+    // And a later run lists both as sent.
+    s = cli(dir, {QStringLiteral("midias")});
+    for (const QString &linha : s.saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_EQ(linha.split(QLatin1Char('|')).at(10), QStringLiteral("Sim")) << linha.toStdString();
+}

@@ -37,6 +37,11 @@
 //                                    further document gets the number with its
 //                                    trailing digits increased by one, keeping
 //                                    their width. Default: yyyyMMddhhmmss0001.
+//   MOXTAVRO_ENCERRAR_CHAMADOR=1     after transmitting (and writing the log),
+//                                    kill the program that started it
+//                                    (SIGKILL to the parent process; POSIX
+//                                    only): a crash between the transmission
+//                                    and the read-back.
 //   MOXTAVRO_LOG=ARQUIVO             append one JSON line per run to ARQUIVO:
 //                                    {"argumentos": [every argument exactly as
 //                                    received], "pasta": working folder,
@@ -61,6 +66,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <unistd.h>
+#endif
 #include <optional>
 #include <vector>
 
@@ -443,5 +452,10 @@ int main(int argc, char *argv[])
         codigo = 1;
     }
     std::fflush(stdout);
-    return termina(codigo);
+    const int saida = termina(codigo);
+#if defined(Q_OS_UNIX)
+    if (qEnvironmentVariable("MOXTAVRO_ENCERRAR_CHAMADOR") == QLatin1String("1"))
+        ::kill(::getppid(), SIGKILL);
+#endif
+    return saida;
 }

@@ -2,14 +2,19 @@
 
 #include "app/parametros.h"
 #include "media/compressao.h"
+#include "media/declaracao.h"
+#include "media/documento_xml.h"
 #include "registry/identificadores.h"
 #include "util/fun_string.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvel {
 
@@ -237,12 +242,81 @@ ResultadoCatalogo DescompactaArquivosZib(Tabela &midias, CatalogoMidias &catalog
     return res;
 }
 
+bool DocumentoTemProtocolo(const TCatalogoXml &c, const QString &nomeArquivo)
+{
+    if (c.HR_PROTOCOLO.isEmpty() || c.NR_PROTOCOLO.isEmpty())
+        return false;
+    // A cancellation request has no responsible person's stamp: its protocol
+    // time and number are enough.
+    return !c.DT_DATAHORA.isEmpty() || c.ehAnulacao || EhArquivoAnulacao(nomeArquivo);
+}
+
+namespace {
+
+// Packs the transmitted document at `caminho` (named `nome` in the XML
+// folder) into its media file and marks its row sent with the protocol.
+// Returns the media file name when the row was updated.
+std::optional<QString> registraProtocolo(Tabela &midias, const QHash<QString, Marcador> &porNome,
+                                         const Pastas &pastas, const QString &caminho, const QString &nome,
+                                         const TCatalogoXml &lido)
+{
+    const QString nomeZib = comoZib(nome);
+    try {
+        // Written atomically over the old media file: it is never removed
+        // before the new one is complete.
+        Comprimir(caminho, pastas.DirZIB() + QLatin1Char('/') + nomeZib);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    const auto linha = porNome.constFind(nomeZib.toLower());
+    if (linha == porNome.constEnd() || !vaiParaLinhaDoArquivo(midias, linha.value()) || !midias.edita())
+        return std::nullopt;
+    midias.defineTexto(QStringLiteral("FL_ENVIAR"), QStringLiteral("N"));
+    midias.defineTexto(QStringLiteral("FL_TRANSMITIDO"), TransmitidoSim);
+    const QDateTime data = leDataHora(lido.DT_PROTOCOLO);
+    if (data.isValid())
+        midias.defineDataHora(QStringLiteral("DT_PROTOCOLO"), QDateTime(data.date(), QTime(0, 0)));
+    else
+        midias.defineNulo(QStringLiteral("DT_PROTOCOLO"));
+    midias.defineTexto(QStringLiteral("HR_PROTOCOLO"), lido.HR_PROTOCOLO);
+    midias.defineTexto(QStringLiteral("NR_PROTOCOLO"), lido.NR_PROTOCOLO);
+    midias.defineInteiro(QStringLiteral("QT_REGISTROS"), lido.QT_Registros);
+    if (midias.posta())
+        return nomeZib;
+    midias.cancela();
+    return std::nullopt;
+}
+
+// The catalogue record of the document inside a media file.
+TCatalogoXml catalogoDaMidia(const QString &caminhoZib)
+{
+    QFile f(caminhoZib);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErroMidia(QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminhoZib)
+                        + QStringLiteral(": ") + f.errorString());
+    if (f.size() > LimiteDescompressaoPadrao)
+        throw ErroMidia(QStringLiteral("Mídia recusada: tamanho acima do limite"));
+    return RetornaCatalogoXml(LeDocumentoXmlDeDados(DescomprimirDados(f.readAll())));
+}
+
+} // namespace
+
 QStringList AtualizaTransmissoes(Tabela &midias, CatalogoMidias &catalogo, const Pastas &pastas,
-                                 Interacao &interacao)
+                                 Interacao &interacao, const QStringList *entregues)
 {
     QStringList atualizados;
     QStringList entradas;
     ListarArquivos(pastas.DirXML() + QStringLiteral("/AE*.xml"), entradas);
+    if (entregues) {
+        // Only the documents handed to the transmitter (a copy kept from an
+        // earlier run is not read back as this sending's).
+        QSet<QString> nomes;
+        for (const QString &d : *entregues)
+            nomes.insert(QFileInfo(d).fileName().toLower());
+        entradas.erase(std::remove_if(entradas.begin(), entradas.end(),
+                                      [&nomes](const QString &e) { return !nomes.contains(NomeDaEntrada(e).toLower()); }),
+                       entradas.end());
+    }
     interacao.progresso(0, entradas.size());
     interacao.status(QStringLiteral("Atualizando envios..."));
 
@@ -274,37 +348,63 @@ QStringList AtualizaTransmissoes(Tabela &midias, CatalogoMidias &catalogo, const
             continue;
         }
         catalogo.CatalogoXml = lido;
-        if (lido.DT_DATAHORA.isEmpty() || lido.HR_PROTOCOLO.isEmpty() || lido.NR_PROTOCOLO.isEmpty())
+        if (!DocumentoTemProtocolo(lido, nome))
             continue;
-
-        const QString nomeZib = comoZib(nome);
-        try {
-            // Written atomically over the old media file: it is never removed
-            // before the new one is complete.
-            Comprimir(caminho, pastas.DirZIB() + QLatin1Char('/') + nomeZib);
-        } catch (const std::exception &) {
-            continue;
-        }
-        const auto linha = porNome.constFind(nomeZib.toLower());
-        if (linha == porNome.constEnd() || !vaiParaLinhaDoArquivo(midias, linha.value()) || !midias.edita())
-            continue;
-        midias.defineTexto(QStringLiteral("FL_ENVIAR"), QStringLiteral("N"));
-        midias.defineTexto(QStringLiteral("FL_TRANSMITIDO"), TransmitidoSim);
-        const QDateTime data = leDataHora(lido.DT_PROTOCOLO);
-        if (data.isValid())
-            midias.defineDataHora(QStringLiteral("DT_PROTOCOLO"), QDateTime(data.date(), QTime(0, 0)));
-        else
-            midias.defineNulo(QStringLiteral("DT_PROTOCOLO"));
-        midias.defineTexto(QStringLiteral("HR_PROTOCOLO"), lido.HR_PROTOCOLO);
-        midias.defineTexto(QStringLiteral("NR_PROTOCOLO"), lido.NR_PROTOCOLO);
-        midias.defineInteiro(QStringLiteral("QT_REGISTROS"), lido.QT_Registros);
-        if (midias.posta())
-            atualizados << nomeZib;
-        else
-            midias.cancela();
+        if (const auto nomeZib = registraProtocolo(midias, porNome, pastas, caminho, nome, lido))
+            atualizados << *nomeZib;
     }
     fim();
     return atualizados;
+}
+
+ProtocolosPendentes RecuperaProtocolosPendentes(Tabela &midias, const Pastas &pastas)
+{
+    ProtocolosPendentes r;
+    QStringList entradas;
+    ListarArquivos(pastas.DirXML() + QStringLiteral("/AE*.xml"), entradas);
+    const Marcador atual = midias.marcador();
+    const Filtro filtro = midias.filtro();
+    const QHash<QString, Marcador> porNome = indicePorNome(midias);
+
+    for (const QString &entrada : std::as_const(entradas)) {
+        const QString nome = NomeDaEntrada(entrada);
+        const QString caminho = pastas.DirXML() + QLatin1Char('/') + nome;
+        const QString zib = pastas.DirZIB() + QLatin1Char('/') + comoZib(nome);
+        TCatalogoXml lido;
+        try {
+            lido = RetornaCatalogoXml(caminho);
+        } catch (const std::exception &) {
+            // Unreadable as a whole: kept when its header still shows a
+            // protocol number (it cannot be packed as it is).
+            if (!LeProtocoloTransmissao(caminho, QString()).numero.isEmpty())
+                r.retidos << comoZib(nome);
+            continue;
+        }
+        if (!DocumentoTemProtocolo(lido, nome))
+            continue;
+        // The media file already holds this protocol, or holds another
+        // document (its seal differs): nothing to keep.
+        if (QFileInfo::exists(zib)) {
+            try {
+                const TCatalogoXml naMidia = catalogoDaMidia(zib);
+                if (naMidia.NR_PROTOCOLO == lido.NR_PROTOCOLO)
+                    continue;
+                if (!naMidia.CD_SHA1.isEmpty() && naMidia.CD_SHA1 != lido.CD_SHA1)
+                    continue;
+            } catch (const std::exception &) {
+                // A damaged media file is replaced by the transmitted copy.
+            }
+        }
+        if (const auto nomeZib = registraProtocolo(midias, porNome, pastas, caminho, nome, lido))
+            r.recuperados << *nomeZib;
+        else if (!QFileInfo::exists(zib) || LeProtocoloTransmissao(QString(), zib).numero != lido.NR_PROTOCOLO)
+            r.retidos << comoZib(nome);
+    }
+    if (!filtro.vazio() && !midias.filtrado())
+        midias.defineFiltro(filtro);
+    if (atual >= 0)
+        midias.vaiParaMarcador(atual);
+    return r;
 }
 
 bool RetornaTemArquivoParaEnvio(const Tabela &midias)

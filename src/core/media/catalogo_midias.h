@@ -66,9 +66,29 @@ ResultadoCatalogo DescompactaArquivosZib(Tabela &midias, CatalogoMidias &catalog
 // stamp, protocol time and number) is packed again into its media file and
 // its row becomes "Sim" with the protocol, unmarked for sending. A document
 // that does not parse is reported and ends the update at once. Returns the
-// media file names whose rows were updated, in listing order.
+// media file names whose rows were updated, in listing order. With
+// `entregues` (the documents' paths handed to the transmitter), only those
+// are read.
 QStringList AtualizaTransmissoes(Tabela &midias, CatalogoMidias &catalogo, const Pastas &pastas,
-                                 Interacao &interacao);
+                                 Interacao &interacao, const QStringList *entregues = nullptr);
+
+// Whether a document read back carries the transmitter's protocol: its time
+// and number, and, for a declaration, the responsible person's stamp (a
+// cancellation request has none).
+bool DocumentoTemProtocolo(const TCatalogoXml &catalogo, const QString &nomeArquivo);
+
+struct ProtocolosPendentes
+{
+    QStringList recuperados; // media files packed again with the protocol of their XML copy
+    QStringList retidos;     // media files whose XML copy holds a protocol that could not be packed
+};
+
+// Before the XML folder is emptied: every "AE*.xml" there that carries a
+// protocol its media file does not hold yet (a run ended between the
+// transmitter and the packing) is packed into its media file and its row
+// marked sent, as after a transmission. A copy that cannot be packed is
+// listed as kept: it must not be deleted, nor its media file sent again.
+ProtocolosPendentes RecuperaProtocolosPendentes(Tabela &midias, const Pastas &pastas);
 
 // Fills the current row of the media table (in edit) from a catalogue
 // record: `nomeArquivo` is the media file's name, `dataArquivo` its

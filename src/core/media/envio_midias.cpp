@@ -2,7 +2,9 @@
 
 #include "app/config_ini.h"
 #include "media/compressao.h"
+#include "media/declaracao.h"
 #include "media/documento_xml.h"
+#include "media/ferramentas_zib.h"
 #include "util/fun_string.h"
 #include "util/gravacao_segura.h"
 
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 namespace quorvel {
 
@@ -71,12 +74,32 @@ QString RetornaPastaMOX(const QString &armazenado, const QString &pastaPadrao)
     return comSeparador(valor);
 }
 
-QStringList PreparaDocumentosParaEnvio(Tabela &midias, const Pastas &pastas, Interacao &interacao)
+QStringList PreparaDocumentosParaEnvio(Tabela &midias, const Pastas &pastas, Interacao &interacao,
+                                      ProtocolosPendentes *pendentes)
 {
+    // A protocol that only an XML copy holds (the last run ended before its
+    // media file was packed again) goes into the media file first: the copy
+    // is the only record of that transmission.
+    const ProtocolosPendentes recuperacao = RecuperaProtocolosPendentes(midias, pastas);
+    if (pendentes)
+        *pendentes = recuperacao;
+    QSet<QString> retidos;
+    for (const QString &nome : recuperacao.retidos)
+        retidos.insert(nome.toLower());
+    for (const QString &nome : recuperacao.recuperados)
+        interacao.mensagem(QStringLiteral("O protocolo de uma transmissão anterior, que estava somente na cópia "
+                                          "do arquivo XML, foi gravado na mídia; ela não será transmitida "
+                                          "novamente.")
+                               + QStringLiteral("\n") + QStringLiteral("Arquivo: ") + nome,
+                           QString(), TipoMensagem::Aviso);
+
     QStringList antigos;
     ListarArquivos(pastas.DirXML() + QStringLiteral("/AE*.xml"), antigos);
-    for (const QString &e : std::as_const(antigos))
-        QFile::remove(pastas.DirXML() + QLatin1Char('/') + NomeDaEntrada(e));
+    for (const QString &e : std::as_const(antigos)) {
+        const QString nome = NomeDaEntrada(e);
+        if (!retidos.contains(TrocaExtensao(nome, QStringLiteral(".zib")).toLower()))
+            QFile::remove(pastas.DirXML() + QLatin1Char('/') + nome);
+    }
 
     QStringList documentos;
     const int campoEnviar = midias.indiceCampo(QStringLiteral("FL_ENVIAR"));
@@ -91,6 +114,25 @@ QStringList PreparaDocumentosParaEnvio(Tabela &midias, const Pastas &pastas, Int
         const QString base = QFileInfo(nome).completeBaseName();
         const QString zib = pastas.DirZIB() + QLatin1Char('/') + base + QStringLiteral(".zib");
         const QString xml = pastas.DirXML() + QLatin1Char('/') + base + QStringLiteral(".xml");
+        if (retidos.contains(nome.toLower())) {
+            interacao.mensagem(QStringLiteral("A cópia do arquivo XML guarda o protocolo de uma transmissão "
+                                              "anterior que não pôde ser gravado na mídia; a cópia foi mantida e "
+                                              "a mídia não será transmitida novamente.")
+                                   + QStringLiteral("\n") + QStringLiteral("Arquivo: ")
+                                   + QDir::toNativeSeparators(xml),
+                               QString(), TipoMensagem::Erro);
+            continue;
+        }
+        // A media file that already carries a protocol is never sent again.
+        const ProtocoloTransmissao protocolo = LeProtocoloTransmissao(QString(), zib);
+        if (!protocolo.numero.isEmpty()) {
+            interacao.mensagem(QStringLiteral("Arquivo já transmitido em ") + protocolo.data + QStringLiteral("-")
+                                   + protocolo.hora + QStringLiteral("!") + QStringLiteral("\n")
+                                   + QStringLiteral("Protocolo Nr. ") + protocolo.numero + QStringLiteral("\n")
+                                   + QStringLiteral("Arquivo: ") + nome,
+                               QString(), TipoMensagem::Aviso);
+            continue;
+        }
         try {
             Descomprimir(zib, xml);
             const QByteArray dados = leArquivo(xml, LimiteDescompressaoPadrao);
@@ -117,15 +159,52 @@ QStringList PreparaDocumentosParaEnvio(Tabela &midias, const Pastas &pastas, Int
     return documentos;
 }
 
+ChamadaTransmissor MontaChamadaTransmissor(const QString &pastaMox, const QStringList &documentos,
+                                           bool linhaDeComando)
+{
+    ChamadaTransmissor c;
+    c.linhaDeComando = linhaDeComando;
+    if (linhaDeComando) {
+        // The transmitter's own form: its path, one space, then each
+        // document's full path followed by CR LF, unquoted. Windows paths,
+        // whatever the platform that builds the line.
+        const auto windows = [](QString caminho) { return caminho.replace(QLatin1Char('/'), QLatin1Char('\\')); };
+        QString pasta = windows(pastaMox);
+        if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('\\')))
+            pasta += QLatin1Char('\\');
+        c.programa = pasta + ProgramaMOXTAVRO;
+        for (const QString &d : documentos)
+            c.argumentosNativos += windows(d) + QStringLiteral("\r\n");
+        c.linha = c.programa + QLatin1Char(' ') + c.argumentosNativos;
+        return c;
+    }
+    c.programa = comSeparador(pastaMox) + ProgramaMOXTAVRO;
+    for (const QString &d : documentos)
+        c.argumentos << nativo(d);
+    return c;
+}
+
+bool PastaRecusadaPeloTransmissor(const QString &pastaAplicacao, bool linhaDeComando)
+{
+    return linhaDeComando && pastaAplicacao.contains(QLatin1Char(' '));
+}
+
 bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
                         const std::function<void()> &aoAguardar, QString *erro)
 {
+    const ChamadaTransmissor chamada = MontaChamadaTransmissor(pastaMox, documentos, TransmissorPorLinhaDeComando);
     QProcess processo;
-    processo.setProgram(comSeparador(pastaMox) + ProgramaMOXTAVRO);
-    QStringList argumentos;
-    for (const QString &d : documentos)
-        argumentos << nativo(d);
-    processo.setArguments(argumentos);
+    processo.setProgram(chamada.programa);
+#if defined(Q_OS_WIN)
+    // No shell is involved: the process receives exactly the line built
+    // above (Qt would otherwise quote the program and add a second space).
+    processo.setNativeArguments(chamada.argumentosNativos);
+    const QString linha = chamada.linha;
+    processo.setCreateProcessArgumentsModifier(
+        [linha](QProcess::CreateProcessArguments *a) { a->arguments = linha; });
+#else
+    processo.setArguments(chamada.argumentos);
+#endif
     processo.setWorkingDirectory(QDir::rootPath());
     // Its output is never held in a pipe that could fill up while nobody
     // reads it: its messages pass through to standard error, the rest is
@@ -152,6 +231,21 @@ ResultadoEnvio EnviaMidiasSelecionadas(Tabela &midias, CatalogoMidias &catalogo,
                                        Interacao &interacao, const OpcoesEnvio &opcoes)
 {
     ResultadoEnvio r;
+    if (opcoes.recusaPastaComEspaco
+        && PastaRecusadaPeloTransmissor(QDir::toNativeSeparators(pastas.DirCorrente()), true)) {
+        r.pastaRecusada = true;
+        interacao.mensagem(
+            QStringLiteral("O nome definido para a pasta de instalação do aplicativo (\n\n")
+                + QDir::toNativeSeparators(pastas.DirCorrente())
+                + QStringLiteral("\n\n) contém espaços em sua formatação, não reconhecido pelo programa transmissor, "
+                                 "implicando em erro ao tentar transmitir o(s) arquivo(s) gerados.")
+                + QStringLiteral("\n\n")
+                + QStringLiteral("Veja instruções de ajustes na página 4 do manual. Este procedimento requer o "
+                                 "encerramento do aplicativo.")
+                + QStringLiteral("\n\n") + QStringLiteral("Clique OK para retornar"),
+            QString(), TipoMensagem::Aviso);
+        return r;
+    }
     const bool redeFazendaria = opcoes.identidade.dominio == DominioInterno
                                 && opcoes.identidade.usuario.contains(QLatin1Char('.'));
     r.confirmado = redeFazendaria
@@ -195,7 +289,9 @@ ResultadoEnvio EnviaMidiasSelecionadas(Tabela &midias, CatalogoMidias &catalogo,
         return r;
     }
 
-    r.documentos = PreparaDocumentosParaEnvio(midias, pastas, interacao);
+    ProtocolosPendentes pendentes;
+    r.documentos = PreparaDocumentosParaEnvio(midias, pastas, interacao, &pendentes);
+    r.recuperados = pendentes.recuperados;
     if (r.documentos.isEmpty()) {
         // Nothing left to hand over (every marked file was refused above).
         fim();
@@ -208,7 +304,7 @@ ResultadoEnvio EnviaMidiasSelecionadas(Tabela &midias, CatalogoMidias &catalogo,
         return r;
     }
     r.transmissorIniciado = true;
-    r.transmitidos = AtualizaTransmissoes(midias, catalogo, pastas, interacao);
+    r.transmitidos = AtualizaTransmissoes(midias, catalogo, pastas, interacao, &r.documentos);
     fim();
     return r;
 }

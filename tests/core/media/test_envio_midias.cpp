@@ -6,6 +6,7 @@
 #include "app/config_ini.h"
 #include "app/modulo_dados.h"
 #include "app/parametros.h"
+#include "media/anulacao_envios.h"
 #include "documentos_de_teste.h"
 #include "gtest_qt.h"
 #include "media/digestos.h"
@@ -350,4 +351,173 @@ TEST(EnvioMidias, LocalDoTransmissor)
         return std::optional<QString>();
     }));
     EXPECT_EQ(config.PathMOX(), comPrograma + QDir::separator());
+}
+
+namespace {
+
+// A cancellation request as the cancellation window writes it: no responsible
+// person's stamp, `finalidadeEnvio` in its data.
+QByteArray documentoDeAnulacao(const QString &nomeXml)
+{
+    QByteArray doc = documentoDeTeste(DocTeste(), nomeXml);
+    doc.replace("<dataHora><![CDATA[15/01/2024 10:20:30]]></dataHora>", "");
+    doc.replace("<dados><empresa>", "<dados><finalidadeEnvio><![CDATA[Solicitar anula\xE7\xE3o de envios "
+                                    "realizados]]></finalidadeEnvio><empresa>");
+    return doc;
+}
+
+} // namespace
+
+TEST(EnvioMidias, AnulacaoTransmitidaFicaRegistrada)
+{
+    Ambiente a;
+    const QString nome = PrefixoArquivoAnulacao + QStringLiteral("20240131_174502.zib");
+    gravaMidia(a.pastas, nome, documentoDeAnulacao(xmlDe(nome)));
+    a.constroi();
+    ASSERT_EQ(a.campo(nome, "DS_TIPO"), QStringLiteral("Anulação"));
+    a.marca(nome);
+    const OpcoesTransmissor opcoes(a.log);
+
+    const ResultadoEnvio r = a.envia();
+    EXPECT_EQ(r.transmitidos, QStringList{nome});
+    EXPECT_EQ(a.campo(nome, "FL_TRANSMITIDO"), QStringLiteral("Sim"));
+    EXPECT_EQ(a.campo(nome, "NR_PROTOCOLO"), QStringLiteral("QX0000000041"));
+    const DocumentoXmlLido lido =
+        LeDocumentoXmlDeDados(DescomprimirDados(a.pasta.le(a.pastas.DirZIB() + QLatin1Char('/') + nome)));
+    EXPECT_EQ(lido.texto("cabecalho/protocolo/numero"), QStringLiteral("QX0000000041"));
+
+    // The request is now a transmitted cancellation.
+    a.interacao.limpa();
+    EXPECT_FALSE(PodeAbrirAnulacao(a.midias.registro(a.midias.procura({QStringLiteral("NM_ARQUIVO")}, {nome})),
+                                   a.interacao));
+    EXPECT_EQ(a.interacao.mensagens(), QStringList{QStringLiteral("Esta linha já corresponde a uma anulação transmitida!")});
+
+    // A declaration read back without the responsible person's stamp is still
+    // not counted as transmitted.
+    TCatalogoXml semCarimbo;
+    semCarimbo.HR_PROTOCOLO = QStringLiteral("14:15:16");
+    semCarimbo.NR_PROTOCOLO = QStringLiteral("QX1");
+    EXPECT_FALSE(DocumentoTemProtocolo(semCarimbo, NomeA));
+    EXPECT_TRUE(DocumentoTemProtocolo(semCarimbo, nome));
+}
+
+TEST(EnvioMidias, ChamadaDoTransmissor)
+{
+    const QStringList docs{QStringLiteral("C:/Quorvel/Arquivos_XML/AE0012345678901_211_RS012345.2023_DR20231231.xml"),
+                           QStringLiteral("C:\\Quorvel\\Arquivos_XML\\AE0000000000000_99999_DG20240131_174502.xml")};
+    // Windows: the transmitter's own line, whatever the platform building it.
+    for (const QString &pasta : {QStringLiteral("C:\\TAVRO\\MOXTAVRO\\"), QStringLiteral("C:/TAVRO/MOXTAVRO")}) {
+        SCOPED_TRACE(pasta.toStdString());
+        const ChamadaTransmissor c = MontaChamadaTransmissor(pasta, docs, true);
+        EXPECT_TRUE(c.linhaDeComando);
+        EXPECT_EQ(c.programa, QStringLiteral("C:\\TAVRO\\MOXTAVRO\\MoxTavro.exe"));
+        EXPECT_TRUE(c.argumentos.isEmpty());
+        EXPECT_EQ(c.argumentosNativos,
+                  QStringLiteral("C:\\Quorvel\\Arquivos_XML\\AE0012345678901_211_RS012345.2023_DR20231231.xml\r\n"
+                                 "C:\\Quorvel\\Arquivos_XML\\AE0000000000000_99999_DG20240131_174502.xml\r\n"));
+        EXPECT_EQ(c.linha, QStringLiteral("C:\\TAVRO\\MOXTAVRO\\MoxTavro.exe ") + c.argumentosNativos);
+    }
+    // Elsewhere: one argument per document, spaces kept.
+    const QStringList comEspaco{QStringLiteral("/dados com espaço/Arquivos_XML/AE1.xml"),
+                                QStringLiteral("/dados/Arquivos_XML/AE2.xml")};
+    const ChamadaTransmissor lista = MontaChamadaTransmissor(QStringLiteral("/opt/moxtavro"), comEspaco, false);
+    EXPECT_FALSE(lista.linhaDeComando);
+    EXPECT_EQ(lista.programa, QStringLiteral("/opt/moxtavro") + QDir::separator() + QStringLiteral("MoxTavro.exe"));
+    QStringList nativos;
+    for (const QString &d : comEspaco)
+        nativos << QDir::toNativeSeparators(d);
+    EXPECT_EQ(lista.argumentos, nativos);
+    EXPECT_TRUE(lista.argumentosNativos.isEmpty());
+    EXPECT_EQ(MontaChamadaTransmissor(QStringLiteral("/opt/m"), comEspaco, TransmissorPorLinhaDeComando).linhaDeComando,
+              TransmissorPorLinhaDeComando);
+
+    // The space rule only binds the command-line form.
+    const struct
+    {
+        const char *pasta;
+        bool linha, recusada;
+    } casos[] = {
+        {"C:\\Meus Programas\\Quorvel\\", true, true},
+        {"C:\\Quorvel\\", true, false},
+        {"C:\\Meus Programas\\Quorvel\\", false, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.pasta);
+        EXPECT_EQ(PastaRecusadaPeloTransmissor(QString::fromUtf8(c.pasta), c.linha), c.recusada);
+    }
+}
+
+TEST(EnvioMidias, PastaComEspacoRecusadaNaFormaDeLinhaDeComando)
+{
+    Ambiente a; // its data folder is "pasta com espaço"
+    gravaMidia(a.pastas, NomeA, DocTeste());
+    a.constroi();
+    a.marca(NomeA);
+    a.pasta.escreve(QStringLiteral("pasta com espaço/Arquivos_XML/AE0099999999999_211_sobra.xml"), "<sobra/>");
+    a.interacao.limpa();
+    a.opcoes.recusaPastaComEspaco = true;
+    const OpcoesTransmissor opcoes(a.log);
+
+    const ResultadoEnvio r = a.envia();
+    EXPECT_TRUE(r.pastaRecusada);
+    EXPECT_FALSE(r.confirmado);
+    EXPECT_FALSE(r.transmissorIniciado);
+    EXPECT_TRUE(a.interacao.perguntas().isEmpty());
+    EXPECT_EQ(a.interacao.mensagens(),
+              QStringList{QStringLiteral("O nome definido para a pasta de instalação do aplicativo (\n\n")
+                          + QDir::toNativeSeparators(a.pastas.DirCorrente())
+                          + QStringLiteral("\n\n) contém espaços em sua formatação, não reconhecido pelo programa "
+                                           "transmissor, implicando em erro ao tentar transmitir o(s) arquivo(s) "
+                                           "gerados.\n\nVeja instruções de ajustes na página 4 do manual. Este "
+                                           "procedimento requer o encerramento do aplicativo.\n\nClique OK para "
+                                           "retornar")});
+    EXPECT_TRUE(QFile::exists(a.pastas.DirXML() + QStringLiteral("/AE0099999999999_211_sobra.xml")));
+    EXPECT_FALSE(QFile::exists(a.log));
+    EXPECT_EQ(a.campo(NomeA, "FL_ENVIAR"), QStringLiteral("S"));
+}
+
+TEST(EnvioMidias, CopiaXmlComProtocoloNaoEApagadaAntesDeEmpacotada)
+{
+    // A run ended after the transmitter wrote A's protocol into its XML copy
+    // and before the media file was packed again; C's copy holds a protocol
+    // in its header but is damaged further on (it cannot be packed).
+    Ambiente a;
+    gravaMidia(a.pastas, NomeA, DocTeste());
+    gravaMidia(a.pastas, NomeB, DocTeste());
+    const QString nomeC = QStringLiteral("AE0033333333333_211_RS012345.2023_DR20231231.zib");
+    gravaMidia(a.pastas, nomeC, DocTeste());
+    DocTeste transmitido;
+    transmitido.data = QStringLiteral("01/02/2024");
+    transmitido.hora = QStringLiteral("09:08:07");
+    transmitido.numero = QStringLiteral("QX0000000007");
+    a.pasta.escreve(QStringLiteral("pasta com espaço/Arquivos_XML/") + xmlDe(NomeA),
+                    documentoDeTeste(transmitido, xmlDe(NomeA)));
+    QByteArray danificado = documentoDeTeste(transmitido, xmlDe(nomeC));
+    danificado.chop(12);
+    const QString copiaC = a.pasta.escreve(QStringLiteral("pasta com espaço/Arquivos_XML/") + xmlDe(nomeC), danificado);
+    a.constroi();
+    for (const QString &n : {NomeA, NomeB, nomeC})
+        a.marca(n);
+    a.interacao.limpa();
+    const OpcoesTransmissor opcoes(a.log);
+
+    const ResultadoEnvio r = a.envia();
+    // Only B goes to the transmitter.
+    EXPECT_EQ(r.documentos, QStringList{QFileInfo(a.pastas.DirXML() + QLatin1Char('/') + xmlDe(NomeB)).absoluteFilePath()});
+    EXPECT_EQ(r.recuperados, QStringList{NomeA});
+    EXPECT_EQ(r.transmitidos, QStringList{NomeB});
+    // A: the earlier protocol is in its media file and row.
+    EXPECT_EQ(a.campo(NomeA, "FL_TRANSMITIDO"), QStringLiteral("Sim"));
+    EXPECT_EQ(a.campo(NomeA, "NR_PROTOCOLO"), QStringLiteral("QX0000000007"));
+    EXPECT_EQ(LeDocumentoXmlDeDados(DescomprimirDados(a.pasta.le(a.pastas.DirZIB() + QLatin1Char('/') + NomeA)))
+                  .texto("cabecalho/protocolo/numero"),
+              QStringLiteral("QX0000000007"));
+    // C: its copy is kept as it was, and C was not sent.
+    EXPECT_TRUE(a.pasta.le(copiaC) == danificado);
+    EXPECT_EQ(a.campo(nomeC, "FL_TRANSMITIDO"), QStringLiteral("Não"));
+    const QStringList m = a.interacao.mensagens();
+    ASSERT_EQ(m.size(), 2) << m.join("\n---\n").toStdString();
+    EXPECT_TRUE(m.at(0).endsWith(QStringLiteral("\nArquivo: ") + NomeA)) << m.at(0).toStdString();
+    EXPECT_TRUE(m.at(1).contains(QStringLiteral("não será transmitida novamente"))) << m.at(1).toStdString();
+    EXPECT_TRUE(m.at(1).endsWith(QDir::toNativeSeparators(a.pastas.DirXML() + QLatin1Char('/') + xmlDe(nomeC))));
 }
