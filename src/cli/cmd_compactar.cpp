@@ -6,6 +6,7 @@
 #include "media/compressao.h"
 #include "media/ferramentas_zib.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -38,9 +39,18 @@ int executa(Contexto &ctx, bool compactar)
     const QString origem = QFileInfo(ctx.args.at(0)).absoluteFilePath();
     if (!compactar && QFileInfo(origem).suffix().toLower() != QLatin1String("zib"))
         return ctx.uso(QStringLiteral("Extensão do arquivo selecionado deve corresponder a um tipo .zib!"));
-    const QString destino = ctx.args.size() == 2
-                                ? QFileInfo(ctx.args.at(1)).absoluteFilePath()
-                                : TrocaExtensao(origem, compactar ? QStringLiteral(".zib") : QStringLiteral(".xml"));
+    QString destino;
+    if (ctx.args.size() == 2) {
+        destino = QFileInfo(ctx.args.at(1)).absoluteFilePath();
+    } else if (compactar) {
+        // As the manual tool: into the ZIB folder of the data folder.
+        const Pastas pastas(Pastas::resolveDirCorrente(ctx.pastaDados, QCoreApplication::applicationDirPath()));
+        if (!QDir().mkpath(pastas.DirZIB()))
+            return ctx.erro(QStringLiteral("não foi possível criar a pasta ") + QDir::toNativeSeparators(pastas.DirZIB()));
+        destino = DestinoCompactacaoZib(origem, pastas.DirZIB());
+    } else {
+        destino = TrocaExtensao(origem, QStringLiteral(".xml"));
+    }
     if (!podeSobrepor(ctx, destino, compactar ? QStringLiteral("aquivo") : QStringLiteral("arquivo")))
         return ctx.erro(QStringLiteral("o arquivo de destino já existe e não foi sobreposto (use --sim para sobrepor): ")
                         + QDir::toNativeSeparators(destino));
@@ -58,7 +68,7 @@ int executa(Contexto &ctx, bool compactar)
 
 const RegistroComando registroCompactar(
     QStringLiteral("compactar"),
-    QStringLiteral("compactar ARQUIVO.xml [DESTINO.zib]   compacta o documento numa mídia .zib"),
+    QStringLiteral("compactar ARQUIVO.xml [DESTINO.zib]   compacta o documento numa mídia .zib (em Arquivos_ZIB)"),
     [](Contexto &ctx) { return executa(ctx, true); });
 
 const RegistroComando registroDescompactar(

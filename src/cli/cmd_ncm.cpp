@@ -27,6 +27,7 @@
 #include "app/interacao.h"
 #include "app/modulo_dados.h"
 #include "app/pastas.h"
+#include "online/conexao.h"
 #include "online/download.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "tables/atualizacoes_tabela_ncm.h"
@@ -238,7 +239,9 @@ int atualizar(Contexto &ctx)
         *ctx.out << ultimaMensagem(ctx) << Qt::endl;
         return SaidaOk;
     }
-    const ResultadoXmlNcm r = AtualizaTabelaNCM(*ctx.interacao, tabela, pastas, config, true, download, origem);
+    // A list on the network needs its site to answer; a local file does not.
+    const bool conectado = !ehEndereco(origem) || EnderecoResponde(origem);
+    const ResultadoXmlNcm r = AtualizaTabelaNCM(*ctx.interacao, tabela, pastas, config, conectado, download, origem);
     if (!r.confirmada)
         return ctx.erro(QStringLiteral("atualização não confirmada (use --sim para confirmar)"));
     if (!r.concluida) {

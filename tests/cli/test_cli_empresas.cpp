@@ -3,6 +3,7 @@
 #include "pasta_temporaria.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -128,5 +129,42 @@ TEST(CliEmpresas, ErrosDeUso)
         EXPECT_EQ(r.codigo, 2) << id;
         EXPECT_EQ(r.saida, "") << id;
         EXPECT_TRUE(r.erros.startsWith("quorvel-cli: ")) << id;
+    }
+}
+
+TEST(CliEmpresas, DataDeReferenciaEditadaAMao)
+{
+    // "30/06/2023" edited by hand into "1/1/2024" in the company file.
+    Dados d;
+    QFile f(d.pasta.arquivo("Empresas.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    ASSERT_EQ(bytes.count("30/06/2023"), 1);
+    bytes.replace("30/06/2023", "1/1/2024");
+    d.pasta.escreve("Empresas.txt", bytes);
+
+    const Execucao r = executa(d.pasta.caminho(), {"empresa", "nome-base", "1"});
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_EQ(r.saida, "AE1112223334410_120_RS004855.2015_DR20240101\n");
+}
+
+TEST(CliEmpresas, ListagemNaoMexeNoArquivoGrandeDemais)
+{
+    PastaTemporaria pasta;
+    const QString txt = pasta.escreve("Empresas.txt", "ID|\r\n");
+    {
+        QFile f(txt);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1)); // sparse: no real space used
+    }
+    for (const QStringList &args : {QStringList{"empresas"}, QStringList{"empresa", "1"}}) {
+        const Execucao r = executa(pasta.caminho(), args);
+        const std::string id = args.join(' ').toStdString();
+        EXPECT_EQ(r.codigo, 3) << id;
+        EXPECT_TRUE(r.erros.contains("é grande demais para ser um cadastro de empresas")) << r.erros.toStdString();
+        // A command that only reads leaves the file where it is.
+        EXPECT_EQ(QFileInfo(txt).size(), (qint64(64) << 20) + 1) << id;
+        EXPECT_FALSE(QFile::exists(txt + ".danificado")) << id;
     }
 }

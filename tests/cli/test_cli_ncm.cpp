@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,10 @@ TEST(CliNcm, AtualizarPorCopiaEXmlDoSiteConfigurado)
     const LinhasNcm depois = leTabela(pasta.arquivo(QStringLiteral("Arquivos_BIN/TabNCM.bin")));
     EXPECT_EQ(descricaoDe(depois, QStringLiteral("96190000")), QStringLiteral("Absorventes e fraldas"));
     EXPECT_EQ(descricaoDe(depois, QStringLiteral("01012100")), descricaoDe(publicada, QStringLiteral("01012100")));
+    // The XML update first checks that the site answers (a HEAD request),
+    // then downloads the list.
     EXPECT_EQ(servidor.caminhosPedidos(), (QStringList{QString::fromLatin1(CaminhoSiteTabelaNcm),
+                                                       QString::fromLatin1(CaminhoSiteTabelaNcmXml),
                                                        QString::fromLatin1(CaminhoSiteTabelaNcmXml)}));
 
     // --origem overrides the site; a copy that fails keeps the installed table.
@@ -243,4 +247,25 @@ TEST(CliNcm, ErrosDeUsoDoAtualizar)
         EXPECT_EQ(r.codigo, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.erros.contains("uso: ncm atualizar")) << r.erros.toStdString();
     }
+}
+
+TEST(CliNcm, AtualizarXmlSemConexao)
+{
+    // A port nobody listens on: the site does not answer.
+    QTcpServer fechado;
+    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/Tabela_NCM.xml").arg(fechado.serverPort());
+    fechado.close();
+
+    PastaTemporaria pasta;
+    const QString dir = pastaComTabela(pasta, kDuasLinhas);
+    const QByteArray antes = pasta.le(QStringLiteral("Arquivos_BIN/TabNCM.bin"));
+    const Resultado r = executa({"--dir", dir, "--sim", "ncm", "atualizar", "--xml", "--origem", url});
+    EXPECT_EQ(r.codigo, 3);
+    EXPECT_TRUE(r.erros.contains(QStringLiteral("Sem conexão com internet no momento!\nNão foi possível atualização "
+                                                "de tabelas")))
+        << r.erros.toStdString();
+    EXPECT_FALSE(r.erros.contains(QStringLiteral("Há um erro na estrutura"))) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.isEmpty());
+    EXPECT_TRUE(pasta.le(QStringLiteral("Arquivos_BIN/TabNCM.bin")) == antes);
 }

@@ -29,21 +29,27 @@ TEST(CliCompactar, IdaEVoltaComPerguntaAntesDeSobrepor)
 {
     PastaTemporaria pasta;
     const QString xml = pasta.escreve(QStringLiteral("com espaço/AE1.xml"), Documento);
-    const QString zib = pasta.arquivo(QStringLiteral("com espaço/AE1.zib"));
+    // Without a destination the media file goes to the data folder's
+    // Arquivos_ZIB (created when missing), as the manual tool does; nothing
+    // is written beside the source.
+    const QString dados = pasta.arquivo(QStringLiteral("dados com espaço"));
+    const QString zib = dados + QStringLiteral("/Arquivos_ZIB/AE1.zib");
+    const QStringList dir{QStringLiteral("--dir"), dados};
 
-    Saida s = cli({QStringLiteral("compactar"), xml});
+    Saida s = cli(dir + QStringList{QStringLiteral("compactar"), xml});
     EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
     EXPECT_EQ(s.saida, QDir::toNativeSeparators(zib) + QLatin1Char('\n'));
     EXPECT_TRUE(quorvel::DescomprimirDados(pasta.le(zib)) == Documento);
+    EXPECT_FALSE(QFile::exists(pasta.arquivo(QStringLiteral("com espaço/AE1.zib"))));
 
     // The media file exists now: without --sim the question is answered No.
-    pasta.escreve(QStringLiteral("com espaço/AE1.zib"), "antigo");
-    s = cli({QStringLiteral("compactar"), xml});
+    pasta.escreve(QStringLiteral("dados com espaço/Arquivos_ZIB/AE1.zib"), "antigo");
+    s = cli(dir + QStringList{QStringLiteral("compactar"), xml});
     EXPECT_EQ(s.codigo, 3);
     EXPECT_TRUE(s.erros.contains(QStringLiteral("Deseja continuar mesmo assim sobrepondo o aquivo? [Não]")))
         << s.erros.toStdString();
     EXPECT_TRUE(pasta.le(zib) == QByteArray("antigo"));
-    s = cli({QStringLiteral("--sim"), QStringLiteral("compactar"), xml});
+    s = cli(dir + QStringList{QStringLiteral("--sim"), QStringLiteral("compactar"), xml});
     EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
 
     const QString volta = pasta.arquivo(QStringLiteral("volta.xml"));
@@ -68,7 +74,7 @@ TEST(CliCompactar, Erros)
         {{"descompactar", "a.zib", "b.xml", "c"}, 2, "uso: quorvel-cli descompactar"},
         {{"descompactar", xml}, 2, "Extensão do arquivo selecionado deve corresponder a um tipo .zib!"},
         {{"descompactar", ruim}, 3, "Não foi possível descompactar o arquivo"},
-        {{"compactar", pasta.arquivo("falta.xml")}, 3, "o arquivo não foi encontrado"},
+        {{"--dir", pasta.caminho(), "compactar", pasta.arquivo("falta.xml")}, 3, "o arquivo não foi encontrado"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.argumentos.join(' ').toStdString());

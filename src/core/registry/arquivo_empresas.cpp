@@ -49,6 +49,16 @@ bool leArquivo(const QString &caminho, QByteArray &dados, QString &erro)
     return true;
 }
 
+// Where an oversized company file is kept aside: "Empresas.txt.danificado",
+// numbered when that exists.
+QString nomeGuardado(const QString &txt)
+{
+    QString guardado = txt + QStringLiteral(".danificado");
+    for (int n = 2; QFileInfo::exists(guardado) && n < 1000; ++n)
+        guardado = txt + QStringLiteral(".danificado") + QString::number(n);
+    return guardado;
+}
+
 // The values of a line: the text before each "|"; a last value without its
 // "|" (a hand-edited file) is kept too.
 QStringList valoresDaLinha(const QString &linha)
@@ -99,16 +109,11 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
     QByteArray dados;
     if (!leArquivo(origem, dados, r.erro)) {
         r.ok = false;
-        // The register starts empty and the next save would replace the
-        // file: an oversized one is kept aside, whole, under another name.
-        if (origem == txt && xFileSize(txt) > kMaximoArquivoEmpresas) {
-            QString guardado = txt + QStringLiteral(".danificado");
-            for (int n = 2; QFileInfo::exists(guardado) && n < 1000; ++n)
-                guardado = txt + QStringLiteral(".danificado") + QString::number(n);
-            if (QFile::rename(txt, guardado))
-                r.erro += QStringLiteral(" Ele foi guardado como ") + QFileInfo(guardado).fileName()
-                          + QStringLiteral(".");
-        }
+        // The register starts empty. Reading leaves the file where it is;
+        // the first save keeps it aside, whole, under another name.
+        if (origem == txt && xFileSize(txt) > kMaximoArquivoEmpresas)
+            r.erro += QStringLiteral(" Ele será guardado como ") + QFileInfo(nomeGuardado(txt)).fileName()
+                      + QStringLiteral(" quando o cadastro for gravado.");
         return r;
     }
     const QStringList linhas = divideLinhas(decodificaTexto(dados));
@@ -257,7 +262,19 @@ bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QStrin
         tabela.cancela();
     const QByteArray conteudo = ConteudoArquivoEmpresas(LinhasArquivoEmpresas(tabela));
     QString e;
-    if (!gravaArquivoSeguro(pastas.arquivo(NomeArquivoEmpresas), conteudo, &e)) {
+    // A file too large to be a register (it could not be read) is not
+    // replaced: it is kept aside, whole, before the new one is written.
+    const QString txt = pastas.arquivo(NomeArquivoEmpresas);
+    if (xFileSize(txt) > kMaximoArquivoEmpresas) {
+        const QString guardado = nomeGuardado(txt);
+        if (!QFile::rename(txt, guardado)) {
+            if (erro)
+                *erro = QStringLiteral("Não foi possível guardar o arquivo ") + txt + QStringLiteral(" como ")
+                        + QFileInfo(guardado).fileName() + QStringLiteral("; o cadastro não foi gravado.");
+            return false;
+        }
+    }
+    if (!gravaArquivoSeguro(txt, conteudo, &e)) {
         if (erro)
             *erro = e;
         return false;

@@ -60,10 +60,11 @@ QString codigoOuZero(const QString &c)
     return c.isEmpty() ? QStringLiteral("0") : c;
 }
 
-// DS_DATABASE ("dd/mm/yyyy") as yyyymmdd.
+// DS_DATABASE ("dd/mm/yyyy", or with a one-digit day or month as a hand
+// edit leaves it) as yyyymmdd.
 QString dataAAAAMMDD(const QString &data)
 {
-    const QDate d = QDate::fromString(data.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate d = QDate::fromString(data.trimmed(), QStringLiteral("d/M/yyyy"));
     if (d.isValid())
         return d.toString(QStringLiteral("yyyyMMdd"));
     const QString digitos = RetornaSomenteDigitos(data);

@@ -2,7 +2,8 @@
 // whole workbook on opening, tells dates from numbers by the cells' formats
 // and gives texts in UTF-8. This reader runs in the reading program
 // (quorvel-xls); the program that imports talks to it through
-// planilha_xls_processo.cpp.
+// planilha_xls_processo.cpp. The library leaves formula cells empty: their
+// stored results are read from the file by planilha_xls_formulas.cpp.
 //
 // Before the library sees a file, the first sector of the compound
 // document's directory is checked here: FreeXL (1.0.6) converts each entry's
@@ -11,9 +12,12 @@
 
 #include "stock/planilha_fonte.h"
 #include "stock/planilha_texto.h"
+#include "stock/planilha_xls_formulas.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <freexl.h>
 
@@ -170,6 +174,19 @@ std::optional<GradePlanilha> FonteXls::le(int indice, QString *erro)
     if (freexl_worksheet_dimensions(m_handle, &linhas, &colunas) != FREEXL_OK)
         return danificada(QStringLiteral("dimensões da planilha ilegíveis"));
 
+    // Formula cells: the library gives nothing; the result stored with the
+    // formula is read from the file.
+    ResultadosFormulasXls formulas;
+    {
+        QFile f(m_caminho);
+        if (f.open(QIODevice::ReadOnly) && f.size() <= m_limites.bytesArquivo && indice < m_nomes.size())
+            formulas = LeResultadosFormulasXls(f.readAll(), m_nomes.at(indice)).value_or(ResultadosFormulasXls());
+    }
+    for (auto it = formulas.cbegin(); it != formulas.cend(); ++it) {
+        linhas = std::max(linhas, unsigned(it.key() >> 16) + 1);
+        colunas = std::max(colunas, static_cast<unsigned short>(std::min<quint64>((it.key() & 0xFFFF) + 1, 0xFFFF)));
+    }
+
     MontadorGrade grade(m_limites);
     QString detalhe;
     for (unsigned int l = 0; l < linhas; ++l) {
@@ -197,6 +214,11 @@ std::optional<GradePlanilha> FonteXls::le(int indice, QString *erro)
                 break;
             default:
                 break;
+            }
+            if (v.type == FREEXL_CELL_NULL) {
+                const auto resultado = formulas.constFind(ChaveCelulaXls(int(l), int(c)));
+                if (resultado != formulas.cend())
+                    texto = resultado.value();
             }
             if (!grade.poe(int(l), int(c), texto, &detalhe)) {
                 *erro = MensagemLimitePlanilha(m_caminho, detalhe);

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -438,6 +439,19 @@ QStringList FonteXlsx::nomes() const
     return r;
 }
 
+namespace {
+
+// "A1" for row 0, column 0.
+QString nomeCelula(int linha, int coluna)
+{
+    QString letras;
+    for (int c = coluna + 1; c > 0; c = (c - 1) / 26)
+        letras.prepend(QChar(u'A' + (c - 1) % 26));
+    return letras + QString::number(linha + 1);
+}
+
+} // namespace
+
 std::optional<GradePlanilha> FonteXlsx::le(int indice, QString *erro)
 {
     m_restante = m_limites.bytesDescompactados;
@@ -467,6 +481,7 @@ std::optional<GradePlanilha> FonteXlsx::le(int indice, QString *erro)
     int emValor = 0;
     int emTexto = 0;
     int emFonetica = 0;
+    bool temFormula = false;
 
     while (x.proximo()) {
         if (x.inicio(u"sheetData")) {
@@ -502,6 +517,9 @@ std::optional<GradePlanilha> FonteXlsx::le(int indice, QString *erro)
             estilo = x.atributo("s").toInt();
             valor.clear();
             textoEmLinha.clear();
+            temFormula = false;
+        } else if (x.inicio(u"f")) {
+            temFormula = true;
         } else if (x.inicio(u"v")) {
             ++emValor;
         } else if (x.fim(u"v")) {
@@ -520,6 +538,18 @@ std::optional<GradePlanilha> FonteXlsx::le(int indice, QString *erro)
             else if (emTexto > 0 && emFonetica == 0)
                 textoEmLinha += x.textoAtual();
         } else if (x.fim(u"c")) {
+            if (temFormula && valor.isEmpty() && tipo != u"str") {
+                // Only the formula was saved (no value, or an empty one that
+                // is not a text result): there is nothing to import, and an
+                // empty cell would be misread as a value not given.
+                m_erro = QStringLiteral("O arquivo ") + QFileInfo(m_caminho).fileName()
+                         + QStringLiteral(": a célula ") + nomeCelula(linha, coluna) + QStringLiteral(" da planilha ")
+                         + folha.nome
+                         + QStringLiteral(" tem uma fórmula sem resultado gravado (o programa que gravou o arquivo "
+                                          "não calculou as fórmulas). Abra o arquivo num programa de planilhas e "
+                                          "salve-o novamente.");
+                return falhou();
+            }
             QString texto;
             if (tipo == u"s") {
                 bool ok = false;

@@ -254,11 +254,12 @@ TEST(ArquivoEmpresas, ArquivoGrandeDemaisERecusadoEGuardadoInteiro)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erro, "O arquivo " + txt
                           + " é grande demais para ser um cadastro de empresas (mais de 64 MB)."
-                            " Ele foi guardado como Empresas.txt.danificado.");
+                            " Ele será guardado como Empresas.txt.danificado quando o cadastro for gravado.");
     EXPECT_EQ(dm.cdsEmpresas.quantidadeTotal(), 0);
-    // The next save writes a new register and leaves the old file whole.
-    EXPECT_FALSE(QFileInfo::exists(txt));
-    EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(64) << 20) + 1);
+    // Reading leaves it where it is.
+    EXPECT_EQ(QFileInfo(txt).size(), (qint64(64) << 20) + 1);
+    EXPECT_FALSE(QFileInfo::exists(txt + ".danificado"));
+    // The next save keeps the old file whole aside and writes a new register.
     acrescentaEmpresa(dm.cdsEmpresas, empresaValida(1));
     ASSERT_TRUE(GravaArquivoEmpresas(dm.cdsEmpresas, pastas));
     EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(64) << 20) + 1);

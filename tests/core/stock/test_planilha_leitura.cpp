@@ -29,7 +29,6 @@ ws['E2'].number_format = '#,##0.00'
 ws['F2'].number_format = 'dd/mm/yy'
 ws['F4'].number_format = 'hh:mm'
 ws['G2'].number_format = '0%'
-ws['A5'] = '=1+1'          # a formula without a stored result
 ws['J9'].number_format = '0.00'   # formatted, but without a value
 resumo = wb.create_sheet('Resumo Geral')
 resumo['A1'] = 'Total'
@@ -82,7 +81,7 @@ linhas = ('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
     '<c t="b"><v>1</v></c><c t="e"><v>#DIV/0!</v></c><c t="str"><f>A1</f><v>formula</v></c></row>'
     '<row r="4"><c r="A4" s="1"><v>0.5</v></c><c r="B4" s="2"><v>45356</v></c>'
     '<c r="C4" s="3"><v>45356.75</v></c><c r="D4" s="4"><v>1234.5</v></c>'
-    '<c r="E4" t="d"><v>2024-03-05T10:20:30</v></c><c r="F4" s="1"/><c r="G4"><f>SUM(A1)</f></c></row>')
+    '<c r="E4" t="d"><v>2024-03-05T10:20:30</v></c><c r="F4" s="1"/></row>')
 if modo == 'texto_inexistente':
     linhas = '<row r="1"><c r="A1" t="s"><v>99</v></c></row>'
 elif modo == 'referencia_invalida':
@@ -159,8 +158,9 @@ TEST_F(LeituraPlanilha, PastaDeTrabalhoEscritaPeloOpenpyxl)
     const auto itens = leitor.lePlanilha(1);
     ASSERT_TRUE(itens) << leitor.erro().toStdString();
     // Stored values, not their display: "#,##0.00" and "0%" do not change the
-    // text; date and time formats do. The formula without a stored result is
-    // empty, so row 5 and the formatted J9 are outside the used range.
+    // text; date and time formats do. The formatted J9 without a value is
+    // outside the used range. (A formula without a stored result is refused:
+    // FormulaSemResultadoGravadoNomeiaACelula.)
     const QList<QStringList> esperado = {
         {"CD_SPED", "CD_EAN13", "DS_PRODMERC", "QT_PRODMERC", "VR_ICMS", "DT_ENTRADA", "PC_ALIQ"},
         {"001", "7891234567890", "Cerveja lata", "12", "10,5", "05/03/2024", "0,25"},
@@ -248,6 +248,38 @@ TEST_F(LeituraPlanilha, PastaDeTrabalhoXls)
     const QString trocado = pasta.escreve(QStringLiteral("renomeada.xlsx"), pasta.le(caminho));
     ASSERT_TRUE(leitor.abre(trocado)) << leitor.erro().toStdString();
     EXPECT_EQ(leitor.formato(), FormatoPlanilha::Xls);
+}
+
+TEST_F(LeituraPlanilha, FormulasDaoOResultadoGravado)
+{
+    // Saved by LibreOffice Calc as Excel 97-2003: each formula cell gives the
+    // result the spreadsheet program shows (text, number, date under a date
+    // format, truth value, error, empty text).
+    LeitorPlanilha leitor;
+    ASSERT_TRUE(leitor.abre(dadoDeTeste(QStringLiteral("planilhas/formulas.xls")))) << leitor.erro().toStdString();
+    const auto g = leitor.lePlanilha(1);
+    ASSERT_TRUE(g) << leitor.erro().toStdString();
+    const QList<QStringList> esperado = {
+        {"CD_SPED", "CD_NCM", "DS_PRODMERC", "QT_PRODMERC", "VR_ICMS", "DT_ENTRADA", "FL_OK", "DS_VAZIO"},
+        {"001", "22030000", "Cerveja", "12", "10,5", "05/03/2024", "x", ""},
+        {"0012", "22030000", "Cerveja lata 350ml", "24,5", "2,625", "06/03/2024", "VERDADEIRO", ""},
+        {"003", "85171231", "Açúcar", "#DIV/0!", "1,71", "", "", ""},
+    };
+    EXPECT_EQ(linhasDe(*g), esperado);
+}
+
+TEST_F(LeituraPlanilha, FormulaSemResultadoGravadoNomeiaACelula)
+{
+    // Saved by a library that writes formulas without calculating them: no
+    // value to import, and the message says which cell and why.
+    LeitorPlanilha leitor;
+    ASSERT_TRUE(leitor.abre(dadoDeTeste(QStringLiteral("planilhas/formulas_sem_resultado.xlsx"))))
+        << leitor.erro().toStdString();
+    EXPECT_FALSE(leitor.lePlanilha(1));
+    EXPECT_EQ(leitor.erro(),
+              QStringLiteral("O arquivo formulas_sem_resultado.xlsx: a célula A3 da planilha Itens tem uma fórmula "
+                             "sem resultado gravado (o programa que gravou o arquivo não calculou as fórmulas). Abra "
+                             "o arquivo num programa de planilhas e salve-o novamente."));
 }
 
 TEST_F(LeituraPlanilha, ArquivosQueNaoSaoPlanilhas)
