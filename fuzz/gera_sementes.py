@@ -171,6 +171,7 @@ for nome, metodo in (('estoque_guardado.xlsx', zipfile.ZIP_STORED), ('estoque.xl
 
 # ---- .xls: the fixture of the reader tests
 grava('planilha_xls', 'estoque.xls', le('planilhas/estoque.xls'))
+grava('planilha_xls', 'formulas.xls', le('planilhas/formulas.xls'))  # formula results read beside the library
 
 # ---- declaration documents (and the catalogue read-back)
 grava('documento_xml', 'declaracao.xml', documento)
