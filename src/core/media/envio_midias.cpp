@@ -15,6 +15,10 @@
 #include <QProcess>
 #include <QSet>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace quorvel {
 
 const QString ProgramaMOXTAVRO = QStringLiteral("MoxTavro.exe");
@@ -199,9 +203,13 @@ bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
     // No shell is involved: the process receives exactly the line built
     // above (Qt would otherwise quote the program and add a second space).
     processo.setNativeArguments(chamada.argumentosNativos);
-    const QString linha = chamada.linha;
+    // CreateProcess may write into the command line: a buffer of our own,
+    // alive as long as the process object that holds this function.
+    const std::wstring texto = chamada.linha.toStdWString();
+    const auto linha = std::make_shared<std::vector<wchar_t>>(texto.begin(), texto.end());
+    linha->push_back(L'\0');
     processo.setCreateProcessArgumentsModifier(
-        [linha](QProcess::CreateProcessArguments *a) { a->arguments = linha; });
+        [linha](QProcess::CreateProcessArguments *a) { a->arguments = linha->data(); });
 #else
     processo.setArguments(chamada.argumentos);
 #endif

@@ -252,20 +252,23 @@ TEST_F(LeituraPlanilha, PastaDeTrabalhoXls)
 
 TEST_F(LeituraPlanilha, FormulasDaoOResultadoGravado)
 {
-    // Saved by LibreOffice Calc as Excel 97-2003: each formula cell gives the
-    // result the spreadsheet program shows (text, number, date under a date
-    // format, truth value, error, empty text).
-    LeitorPlanilha leitor;
-    ASSERT_TRUE(leitor.abre(dadoDeTeste(QStringLiteral("planilhas/formulas.xls")))) << leitor.erro().toStdString();
-    const auto g = leitor.lePlanilha(1);
-    ASSERT_TRUE(g) << leitor.erro().toStdString();
+    // Saved by LibreOffice Calc as Excel 97-2003 and as Office Open XML: each
+    // formula cell gives the result the spreadsheet program shows (text,
+    // number, date under a date format, truth value, error, empty text).
     const QList<QStringList> esperado = {
         {"CD_SPED", "CD_NCM", "DS_PRODMERC", "QT_PRODMERC", "VR_ICMS", "DT_ENTRADA", "FL_OK", "DS_VAZIO"},
         {"001", "22030000", "Cerveja", "12", "10,5", "05/03/2024", "x", ""},
         {"0012", "22030000", "Cerveja lata 350ml", "24,5", "2,625", "06/03/2024", "VERDADEIRO", ""},
         {"003", "85171231", "Açúcar", "#DIV/0!", "1,71", "", "", ""},
     };
-    EXPECT_EQ(linhasDe(*g), esperado);
+    for (const char *arquivo : {"planilhas/formulas.xls", "planilhas/formulas.xlsx"}) {
+        SCOPED_TRACE(arquivo);
+        LeitorPlanilha leitor;
+        ASSERT_TRUE(leitor.abre(dadoDeTeste(QString::fromLatin1(arquivo)))) << leitor.erro().toStdString();
+        const auto g = leitor.lePlanilha(1);
+        ASSERT_TRUE(g) << leitor.erro().toStdString();
+        EXPECT_EQ(linhasDe(*g), esperado);
+    }
 }
 
 TEST_F(LeituraPlanilha, FormulaSemResultadoGravadoNomeiaACelula)

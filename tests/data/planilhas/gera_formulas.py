@@ -2,8 +2,9 @@
 # Writes the formula fixtures of the spreadsheet reader tests:
 #   formulas_sem_resultado.xlsx  as openpyxl saves it: formulas without their
 #                                results (no program calculated them);
-#   formulas.xls                 the same sheet saved by LibreOffice Calc as
-#                                Excel 97-2003, with the results it calculated.
+#   formulas.xls, formulas.xlsx  the same sheet saved by LibreOffice Calc as
+#                                Excel 97-2003 and as Office Open XML, with the
+#                                results it calculated.
 # Needs python3-openpyxl and libreoffice-calc-nogui:
 #   /usr/bin/python3 gera_formulas.py
 import datetime
@@ -26,6 +27,8 @@ saida = os.path.join(aqui, 'formulas_sem_resultado.xlsx')
 livro.save(saida)
 
 with tempfile.TemporaryDirectory() as casa:
-    subprocess.run(['soffice', '--headless', '--convert-to', 'xls', '--outdir', casa, saida],
-                   check=True, env=dict(os.environ, HOME=casa))
-    os.replace(os.path.join(casa, 'formulas_sem_resultado.xls'), os.path.join(aqui, 'formulas.xls'))
+    for formato in ('xls', 'xlsx'):
+        subprocess.run(['soffice', '--headless', '--convert-to', formato, '--outdir', casa, saida],
+                       check=True, env=dict(os.environ, HOME=casa))
+        os.replace(os.path.join(casa, 'formulas_sem_resultado.' + formato),
+                   os.path.join(aqui, 'formulas.' + formato))
