@@ -126,6 +126,8 @@ int comandoEnviar(Contexto &ctx)
     opcoes.pastaPadrao = ConfigIni::PathMOXPadrao();
     opcoes.identidade = identidadeDoSistema();
     const ResultadoEnvio r = EnviaMidiasSelecionadas(t, c.estado, c.pastas, *ctx.interacao, opcoes);
+    if (r.pastaRecusada)
+        return SaidaFalha; // the refusal was shown
     if (!r.confirmado)
         return ctx.erro(QStringLiteral("envio não confirmado (use --sim para confirmar)"));
     if (!r.transmissorIniciado && r.recuperados.isEmpty())
