@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
 
 using namespace quorvel;
@@ -44,6 +45,9 @@ int main(int argc, char *argv[])
     // 2. The application's title.
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    // The menu entry and the icon installed with the package.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvel")));
 
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(QStringLiteral("Quorvel"));
