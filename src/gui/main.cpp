@@ -1,7 +1,9 @@
 // The desktop program: single-instance check, data folder, main window.
 //
-//   quorvel [--dir PASTA]
+//   quorvel [--dir PASTA] [ARQUIVO.zib]
 //
+// With a media file (a double click on a ".zib" in the file manager) the
+// program starts as usual and shows that file in the media viewer.
 // The data folder is PASTA, else $QUORVEL_DIR, else the program's folder (the
 // user's data folder when that is not writable). With QUORVEL_SEM_DIALOGOS=1
 // messages and questions are written to standard error instead of shown in
@@ -10,11 +12,14 @@
 #include "app/pastas.h"
 #include "encerramento_por_sinal.h"
 #include "interacao_dialogos.h"
+#include "pagina_midias.h"
 #include "principal.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QIcon>
+#include <QTimer>
 
 using namespace quorvel;
 
@@ -40,6 +45,9 @@ int main(int argc, char *argv[])
     // 2. The application's title.
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
+    // The menu entry and the icon installed with the package.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvel")));
 
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(QStringLiteral("Quorvel"));
@@ -48,7 +56,13 @@ int main(int argc, char *argv[])
                                  QStringLiteral("Pasta dos dados do aplicativo."),
                                  QStringLiteral("PASTA"));
     opcoes.addOption(dir);
+    opcoes.addPositionalArgument(QStringLiteral("ARQUIVO.zib"),
+                                 QStringLiteral("Mídia a exibir no visualizador."),
+                                 QStringLiteral("[ARQUIVO.zib]"));
     opcoes.process(app);
+    // The path is taken as given, before anything changes the working folder.
+    const QStringList midias = opcoes.positionalArguments();
+    const QString midia = midias.isEmpty() ? QString() : QFileInfo(midias.first()).absoluteFilePath();
 
     // 3. The data folder, then the main window.
     const Pastas pastas(
@@ -59,5 +73,10 @@ int main(int argc, char *argv[])
 
     // 4. The message loop, until the main window closes.
     janela.show();
+    if (!midia.isEmpty()) {
+        QTimer::singleShot(0, &janela, [&janela, midia] {
+            janela.paginaMidiasGeradas()->abreNoVisualizador(midia);
+        });
+    }
     return app.exec();
 }

@@ -212,30 +212,42 @@ void PaginaMidias::GradeMidiasDblClick(int linha)
     m_grade->setEnabled(false);
     midias.vaiParaLinha(linha);
     const QString midia = m_sessao.pastas.DirZIB() + QLatin1Char('/') + midias.texto(QStringLiteral("NM_ARQUIVO"));
-    const QString documento = m_sessao.pastas.arquivo(QStringLiteral("TempoImpress.xml"));
-    bool abrir = false;
-    if (!QFileInfo::exists(midia)) {
-        m_interacao.mensagem(QStringLiteral("Arquivo não localizado!"));
-    } else {
-        try {
-            Descomprimir(midia, documento);
-            abrir = true;
-        } catch (const ErroMidia &) {
-            m_interacao.mensagem(QStringLiteral("Erro ao descompactar o arquivo!"), QString(), TipoMensagem::Erro);
-        }
-    }
-    if (abrir) {
+    abreNoVisualizador(midia, [&] {
         // Opening a row in the viewer unmarks it.
         if (midias.edita()) {
             midias.defineTexto(CampoEnviar, QString());
             midias.posta();
         }
         atualizaBtEnviar();
-        m_interacao.status(QStringLiteral("Carregando dados do arquivo XML..."));
-        m_visualiza->abre(midia, documento);
-    }
+    });
     m_grade->setEnabled(true);
     m_interacao.status(QString());
+}
+
+bool PaginaMidias::abreNoVisualizador(const QString &midia)
+{
+    const bool aberta = abreNoVisualizador(midia, [] {});
+    m_interacao.status(QString());
+    return aberta;
+}
+
+bool PaginaMidias::abreNoVisualizador(const QString &midia, const std::function<void()> &antesDeMostrar)
+{
+    const QString documento = m_sessao.pastas.arquivo(QStringLiteral("TempoImpress.xml"));
+    if (!QFileInfo::exists(midia)) {
+        m_interacao.mensagem(QStringLiteral("Arquivo não localizado!"));
+        return false;
+    }
+    try {
+        Descomprimir(midia, documento);
+    } catch (const ErroMidia &) {
+        m_interacao.mensagem(QStringLiteral("Erro ao descompactar o arquivo!"), QString(), TipoMensagem::Erro);
+        return false;
+    }
+    antesDeMostrar();
+    m_interacao.status(QStringLiteral("Carregando dados do arquivo XML..."));
+    m_visualiza->abre(midia, documento);
+    return true;
 }
 
 void PaginaMidias::Lista_IEClick(int item)

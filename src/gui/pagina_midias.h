@@ -66,6 +66,10 @@ public:
     // Handlers, by grid row (view position) and column.
     void GradeMidiasCellClick(int linha, int coluna);
     void GradeMidiasDblClick(int linha);
+    // Unpacks `midia` into "TempoImpress.xml" and shows it in the viewer
+    // (modal); false, after telling the user, when the file is missing or
+    // cannot be unpacked. The double click and `quorvel ARQUIVO.zib` use it.
+    bool abreNoVisualizador(const QString &midia);
     void Lista_IEClick(int item);
     void btExibirTodosClick();
     void btEnviarClick();
@@ -86,6 +90,7 @@ Q_SIGNALS:
     void empresaClicada(const QString &linha);
 
 private:
+    bool abreNoVisualizador(const QString &midia, const std::function<void()> &antesDeMostrar);
     void montaTela();
     void atualizaListaIE();
     void atualizaBtEnviar();

@@ -2,6 +2,8 @@
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 
+#include "media/compressao.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +95,68 @@ TEST(ProgramaQuorvel, SegundaInstanciaAvisaESaiSemJanela)
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }
     EXPECT_FALSE(QFile::exists(trava));
+}
+
+// `quorvel ARQUIVO.zib` (a double click on a media file) starts the program
+// and unpacks that file for the viewer; a missing or damaged file is told to
+// the user and the program goes on.
+TEST(ProgramaQuorvel, AbreNoVisualizadorAMidiaDaLinhaDeComando)
+{
+    PastaTemporaria pasta;
+    const QString runtime = pasta.arquivo("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString documento =
+        quorvel::teste::dadoDeTeste("media/AE0012345678901_211_RS012345.2023_DR20231231.xml");
+    ASSERT_TRUE(QDir().mkpath(pasta.arquivo("Área de trabalho")));
+    const QString midia = pasta.arquivo("Área de trabalho/AE0012345678901_211_RS012345.2023_DR20231231.zib");
+    quorvel::Comprimir(documento, midia);
+    const QString danificada = pasta.escreve("danificada.zib", "isto não é uma mídia");
+
+    struct Caso
+    {
+        QString argumento;
+        const char *mensagem; // nullptr: the viewer opens
+    };
+    const Caso casos[] = {
+        {midia, nullptr},
+        {pasta.arquivo("nao_existe.zib"), "Arquivo não localizado!\n"},
+        {danificada, "Erro ao descompactar o arquivo!\n"},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        const QString dados = pasta.arquivo(QStringLiteral("dados%1").arg(++n));
+        QProcess p;
+        p.setProcessEnvironment(ambiente(runtime));
+        p.start(QStringLiteral(QUORVEL_GUI_PATH), {"--dir", dados, c.argumento});
+        const QString aberto = dados + "/TempoImpress.xml";
+        if (!c.mensagem) {
+            ASSERT_TRUE(esperaArquivo(p, aberto)) << p.readAllStandardError().toStdString();
+            QFile f(aberto);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QFile original(documento);
+            ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), original.readAll());
+        } else {
+            // The main window is up (its working folders exist) once the
+            // message could have been written.
+            ASSERT_TRUE(esperaArquivo(p, dados + "/Arquivos_ZIB"));
+            QString erro;
+            for (int i = 0; i < 600 && !erro.contains(QString::fromUtf8(c.mensagem)); ++i) {
+                p.waitForReadyRead(50);
+                erro += QString::fromUtf8(p.readAllStandardError());
+            }
+            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.mensagem))) << erro.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(aberto));
+        }
+        EXPECT_EQ(p.state(), QProcess::Running) << c.argumento.toStdString();
+        p.terminate();
+        if (!p.waitForFinished(60000)) {
+            ADD_FAILURE() << "the program did not end when asked: " << c.argumento.toStdString();
+            p.kill();
+            p.waitForFinished();
+        }
+    }
 }
 
 #endif

@@ -35,13 +35,37 @@ QString Pastas::resolveDirCorrente(const QString &dirOpcao, const QString &dirPr
     const QString ambiente = qEnvironmentVariable("QUORVEL_DIR");
     if (!ambiente.isEmpty())
         return comBarra(ambiente);
-    if (podeEscrever(dirPrograma))
+    if (!programaInstalado(dirPrograma) && podeEscrever(dirPrograma))
         return comBarra(dirPrograma);
-    QString dados = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dados.isEmpty())
-        dados = QDir::homePath() + QLatin1String("/.quorvel");
+    const QString dados = pastaDadosDoUsuario();
     QDir().mkpath(dados);
     return comBarra(dados);
+}
+
+bool Pastas::programaInstalado(const QString &dirPrograma)
+{
+    return !pastaRecursosInstalados(dirPrograma).isEmpty();
+}
+
+QString Pastas::pastaRecursosInstalados(const QString &dirPrograma)
+{
+    if (dirPrograma.isEmpty())
+        return QString();
+    const QDir programa(QDir::cleanPath(QDir(dirPrograma).absolutePath()));
+    if (programa.dirName() != QLatin1String("bin"))
+        return QString();
+    const QString recursos = QDir::cleanPath(programa.filePath(QStringLiteral("../share/quorvel")));
+    return QFileInfo(recursos).isDir() ? recursos : QString();
+}
+
+QString Pastas::pastaDadosDoUsuario()
+{
+    // The name is fixed: the desktop program and quorvel-cli carry different
+    // application names but must meet in the same folder.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return QDir::homePath() + QLatin1String("/.quorvel");
+    return base + QLatin1String("/Quorvel");
 }
 
 QStringList Pastas::nomesDasPastasDeTrabalho()

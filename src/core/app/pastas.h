@@ -9,7 +9,8 @@ namespace quorvel {
 //
 // `DirCorrente` is the folder of the program file, unless the command line
 // (--dir) or the environment variable QUORVEL_DIR names another, or the
-// program's folder is not writable (then the user's application data folder).
+// program's folder is not writable or the program is installed from the
+// package (then the user's data folder, the same for every front end).
 // It always ends with a "/". The working folders are held without a trailing
 // separator.
 class Pastas
@@ -21,6 +22,17 @@ public:
     // Decides the application folder. `dirOpcao` is the --dir value (may be
     // empty); `dirPrograma` the folder of the program file.
     static QString resolveDirCorrente(const QString &dirOpcao, const QString &dirPrograma);
+
+    // True for a program installed from the package: it sits in PREFIX/bin
+    // and its shipped files in PREFIX/share/quorvel. Such a program never
+    // keeps data in its own folder and never looks into a build tree.
+    static bool programaInstalado(const QString &dirPrograma);
+    // PREFIX/share/quorvel beside an installed program (shipped tables);
+    // empty when the program is not installed.
+    static QString pastaRecursosInstalados(const QString &dirPrograma);
+    // The user's data folder, "Quorvel" in $XDG_DATA_HOME (by default
+    // ~/.local/share/Quorvel), whichever front end asks.
+    static QString pastaDadosDoUsuario();
 
     const QString &DirCorrente() const { return m_dirCorrente; }
     QString DirUsuarios() const { return m_dirCorrente + QLatin1String("Arquivos_Usuarios"); }

@@ -59,7 +59,8 @@ std::optional<RespostaLeitorXls> DecodificaRespostaLeitorXls(const QByteArray &d
 QString ArgumentoLimitesXls(const LimitesLeituraPlanilha &limites);
 bool LeArgumentoLimitesXls(const QString &argumento, LimitesLeituraPlanilha &limites);
 // The program: QUORVEL_LEITOR_XLS when set, else quorvel-xls beside the
-// running program, else the one of the build; empty when none exists.
+// running program, else (installed) PREFIX/lib/quorvel/quorvel-xls, else the
+// one of the build; empty when none exists.
 QString CaminhoLeitorXls();
 
 // Messages naming the workbook by its file name.

@@ -8,9 +8,11 @@
 // answer it checks byte by byte, or a failed reading.
 
 #include "stock/planilha_fonte.h"
+#include "app/pastas.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
@@ -225,9 +227,17 @@ QString CaminhoLeitorXls()
     if (!doAmbiente.isEmpty())
         return doAmbiente;
     if (QCoreApplication::instance()) {
-        const QString aoLado = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-xls");
+        const QString pastaPrograma = QCoreApplication::applicationDirPath();
+        const QString aoLado = pastaPrograma + QStringLiteral("/quorvel-xls");
         if (QFileInfo(aoLado).isExecutable())
             return aoLado;
+        // Installed from the package: PREFIX/lib/quorvel/quorvel-xls, and
+        // never the reader of the tree it was built from.
+        if (Pastas::programaInstalado(pastaPrograma)) {
+            const QString instalado =
+                QDir::cleanPath(pastaPrograma + QStringLiteral("/../lib/quorvel/quorvel-xls"));
+            return QFileInfo(instalado).isExecutable() ? instalado : QString();
+        }
     }
 #ifdef QUORVEL_LEITOR_XLS_COMPILADO
     const QString daCompilacao = QStringLiteral(QUORVEL_LEITOR_XLS_COMPILADO);

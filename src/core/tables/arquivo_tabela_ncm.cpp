@@ -143,6 +143,13 @@ QString LocalizaNomenclaturaDistribuida(const QStringList &pastas)
 QStringList PastasNomenclaturaDistribuida(const Pastas &pastas, const QString &pastaPrograma)
 {
     QStringList r{pastas.DirCorrente(), pastaPrograma};
+    // An installed program reads the tables shipped in PREFIX/share/quorvel
+    // and nothing of the tree it was built from.
+    const QString instalados = Pastas::pastaRecursosInstalados(pastaPrograma);
+    if (!instalados.isEmpty()) {
+        r << instalados;
+        return r;
+    }
 #ifdef QUORVEL_DATA_DIR
     r << QStringLiteral(QUORVEL_DATA_DIR);  // the source tree's "data" folder
 #endif
