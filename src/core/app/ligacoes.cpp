@@ -289,6 +289,13 @@ GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
         if (p->regras.tela.botaoGravarHabilitado)
             GravarEmArquivo(AmbienteEstoqueDaSessao(*p));
     };
+    // The stock table's after-post rule: "Gravar em arquivo" enabled and the
+    // change counter raised, whether or not the table's events were on.
+    g.estoqueAlterado = [p]() {
+        p->regras.EstoqueDepoisDePostar(p->dm.cdsDadosEstoque);
+        if (p->dm.cdsDadosEstoque.tag() == 0)
+            p->dm.cdsDadosEstoque.defineTag(1);
+    };
     g.slErrosDescNCM = &s.slErrosDescNCM;
     g.ErrosNcmRelevantes = &s.ErrosNcmRelevantes;
     g.ConsiderarProcedimento = &s.ConsiderarProcedimento;

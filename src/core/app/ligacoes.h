@@ -104,7 +104,8 @@ DadosDeclaracao DadosDeclaracaoDaSessao(Sessao &s);
 // The generation hooks: company validation, mode 2 item check over the
 // stock table, NCM table preparation (TabNCM.bin when the table is empty),
 // the save of pending stock changes (when "Gravar em arquivo" is enabled),
-// and the session's lists, counters and totals table. The window hooks
+// the stock table's after-post rule for items the check changed, and the
+// session's lists, counters and totals table. The window hooks
 // (abreCadastroEmpresa, exibeRelatorio) stay empty.
 GanchosGeracao GanchosGeracaoDaSessao(Sessao &s);
 
