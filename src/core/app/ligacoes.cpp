@@ -108,18 +108,10 @@ ResultadoCargaTabelas CarregaTabelas(Sessao &s, bool download)
     r.ncm = CarregaTabelaNcmInicial(s.ui(), s.pastas, s.dm.cdsTabelaNCM, baixa, urlPublicada,
                                     PastasNomenclaturaDistribuida(s.pastas, pastaPrograma));
 
-    for (const QString &arquivo : {ArquivoTabFEMUsuarios(s.pastas), ArquivoTabFEMPublicada(s.pastas)}) {
-        if (!QFileInfo(arquivo).isFile())
-            continue;
-        QString erro;
-        if (LeArquivoTabela(s.dm.cdsTabelaFEM, arquivo, &erro)) {
-            r.femCarregada = true;
-            r.arquivoFem = arquivo;
-            break;
-        }
-        if (r.erroFem.isEmpty())
-            r.erroFem = erro;
-    }
+    const ResultadoCargaFEM fem = CarregaTabelaFEMInicial(s.dm, s.pastas);
+    r.femCarregada = fem.carregada;
+    r.arquivoFem = fem.arquivo;
+    r.erroFem = fem.erro;
     return r;
 }
 

@@ -60,11 +60,8 @@ struct ResultadoCargaTabelas
 //    the published table is first fetched from the authority's site
 //    (DownloadArquivo); the shipped nomenclature builds TabNCM.bin when it
 //    is missing;
-//  - the FEM table from the last FEM import kept on disk: the users' copy
-//    (Arquivos_Usuarios/TabFEM.bin), else the published copy
-//    (Tabelas_Atualizáveis/TabFEM.bin). A copy that cannot be read is
-//    passed over (its reason in `erroFem`, not shown); without a good one
-//    the table stays empty.
+//  - the FEM table from the last FEM import kept on disk
+//    (CarregaTabelaFEMInicial, as the desktop program loads it at start).
 ResultadoCargaTabelas CarregaTabelas(Sessao &s, bool download);
 
 // ---------------------------------------------------------------------------
