@@ -28,6 +28,7 @@
 #include "registry/validacao_empresa.h"
 #include "sobre.h"
 #include "tables/carga_tabela_ncm.h"
+#include "tables/tabela_fem.h"
 #include "versoes.h"
 
 #include <QAbstractItemView>
@@ -164,6 +165,9 @@ TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *pa
                    + QDir::toNativeSeparators(m_pastas.DirCorrente()));
     criaListasDeTrabalho();                                                // 4
     recuperaEmpresas();                                                    // 5, 7
+    // The FEM table of the last import, as quorvel-cli loads it, so both
+    // make the same declaration from the same data.
+    CarregaTabelaFEMInicial(m_sessao->dm, m_pastas);
     mostraApuracao(false);                                                 // 6
     m_guias->setTabVisible(GuiaEmpresas, true);
     m_guias->setTabVisible(GuiaMidias, true);

@@ -108,18 +108,10 @@ ResultadoCargaTabelas CarregaTabelas(Sessao &s, bool download)
     r.ncm = CarregaTabelaNcmInicial(s.ui(), s.pastas, s.dm.cdsTabelaNCM, baixa, urlPublicada,
                                     PastasNomenclaturaDistribuida(s.pastas, pastaPrograma));
 
-    for (const QString &arquivo : {ArquivoTabFEMUsuarios(s.pastas), ArquivoTabFEMPublicada(s.pastas)}) {
-        if (!QFileInfo(arquivo).isFile())
-            continue;
-        QString erro;
-        if (LeArquivoTabela(s.dm.cdsTabelaFEM, arquivo, &erro)) {
-            r.femCarregada = true;
-            r.arquivoFem = arquivo;
-            break;
-        }
-        if (r.erroFem.isEmpty())
-            r.erroFem = erro;
-    }
+    const ResultadoCargaFEM fem = CarregaTabelaFEMInicial(s.dm, s.pastas);
+    r.femCarregada = fem.carregada;
+    r.arquivoFem = fem.arquivo;
+    r.erroFem = fem.erro;
     return r;
 }
 
@@ -288,6 +280,13 @@ GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
     g.gravaEstoquePendente = [p]() {
         if (p->regras.tela.botaoGravarHabilitado)
             GravarEmArquivo(AmbienteEstoqueDaSessao(*p));
+    };
+    // The stock table's after-post rule: "Gravar em arquivo" enabled and the
+    // change counter raised, whether or not the table's events were on.
+    g.estoqueAlterado = [p]() {
+        p->regras.EstoqueDepoisDePostar(p->dm.cdsDadosEstoque);
+        if (p->dm.cdsDadosEstoque.tag() == 0)
+            p->dm.cdsDadosEstoque.defineTag(1);
     };
     g.slErrosDescNCM = &s.slErrosDescNCM;
     g.ErrosNcmRelevantes = &s.ErrosNcmRelevantes;

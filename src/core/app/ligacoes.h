@@ -60,11 +60,8 @@ struct ResultadoCargaTabelas
 //    the published table is first fetched from the authority's site
 //    (DownloadArquivo); the shipped nomenclature builds TabNCM.bin when it
 //    is missing;
-//  - the FEM table from the last FEM import kept on disk: the users' copy
-//    (Arquivos_Usuarios/TabFEM.bin), else the published copy
-//    (Tabelas_Atualizáveis/TabFEM.bin). A copy that cannot be read is
-//    passed over (its reason in `erroFem`, not shown); without a good one
-//    the table stays empty.
+//  - the FEM table from the last FEM import kept on disk
+//    (CarregaTabelaFEMInicial, as the desktop program loads it at start).
 ResultadoCargaTabelas CarregaTabelas(Sessao &s, bool download);
 
 // ---------------------------------------------------------------------------
@@ -104,7 +101,8 @@ DadosDeclaracao DadosDeclaracaoDaSessao(Sessao &s);
 // The generation hooks: company validation, mode 2 item check over the
 // stock table, NCM table preparation (TabNCM.bin when the table is empty),
 // the save of pending stock changes (when "Gravar em arquivo" is enabled),
-// and the session's lists, counters and totals table. The window hooks
+// the stock table's after-post rule for items the check changed, and the
+// session's lists, counters and totals table. The window hooks
 // (abreCadastroEmpresa, exibeRelatorio) stay empty.
 GanchosGeracao GanchosGeracaoDaSessao(Sessao &s);
 

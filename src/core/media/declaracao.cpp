@@ -518,8 +518,14 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
         t.vaiParaLinha(i);
         if (contexto.validaItem) {
             contexto.validaItem(t, i + 1, r.slErros);
-            if (t.emEdicao() && !t.posta())
-                t.cancela();
+            // The check may raise PC_MVA or fill DS_PRODMERC: the item keeps
+            // what goes into the document.
+            if (t.emEdicao()) {
+                if (t.posta())
+                    ++r.itensAlterados;
+                else
+                    t.cancela();
+            }
         }
         for (ColunaTotal &ct : totais) {
             if (t.nulo(ct.campo))

@@ -141,6 +141,7 @@ struct ResultadoDadosXML
     QByteArray dados;        // the `dados` content, ISO-8859-1, CR LF lines
     QStringList slErros;     // the error report (two heading lines + errors)
     bool cancelado = false;  // the user asked to stop; nothing to write
+    int itensAlterados = 0;  // items whose values the item check changed (posted)
     bool temErros() const { return slErros.size() > 2; }
 };
 

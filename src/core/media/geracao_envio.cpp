@@ -208,6 +208,8 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         contexto.ConsiderarProcedimento = ganchos.ConsiderarProcedimento;
         ResultadoDadosXML conteudo = RetornaDadosXML_DataSet(estoque, dados, gerarSemMovimento, contexto, interacao);
         ordem.reset();
+        if (conteudo.itensAlterados > 0 && ganchos.estoqueAlterado)
+            ganchos.estoqueAlterado();
 
         // 11, 12.
         r.slErros = conteudo.slErros;

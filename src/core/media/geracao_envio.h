@@ -38,6 +38,11 @@ struct GanchosGeracao
     // Saves pending stock changes (the click of "Gravar em arquivo" when it
     // is enabled); runs on every way out after the confirmation question.
     std::function<void()> gravaEstoquePendente;
+    // The item check changed stored values of items (a PC_MVA raised from
+    // the FEM table, a DS_PRODMERC filled from the NCM table): marks the
+    // stock as changed, as a post does, so that gravaEstoquePendente keeps
+    // them and the stock file matches the document.
+    std::function<void()> estoqueAlterado;
 
     // Process-wide state the command resets (null: not kept).
     QStringList *slErrosDescNCM = nullptr;

@@ -477,8 +477,10 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
         if (s.Empresa.FL_ORIGEMDADOS == QLatin1String("1"))
             r.fichaInclusao = true;
 
-        // 10.
+        // 10. Without an index the items stay in NR_REGISTRO order, so a
+        // typed item (numbered after the last) is shown and saved last.
         estoque.removeIndices();
+        estoque.defineOrdem({QStringLiteral("NR_REGISTRO")});
         estoque.primeiro();
         for (int i = 0; i < estoque.quantidadeCampos(); ++i)
             estoque.alteraCampo(i, [](Campo &campo) {

@@ -253,54 +253,55 @@ namespace {
 
 enum class Leitura { Vazio, Ok, Invalido };
 
-// A number of a stored value: only digits, "," and "." count (signs and any
-// other character are dropped). The general form writes very large or very
-// small magnitudes with an exponent ("1,5E-7"); such a text is read as it
-// was written rather than as the digits left after the filter.
+// A number of a stored value: only digits, "," and "." count, and a "-"
+// before the first digit makes it negative (any other character, a unit or
+// a currency sign, is dropped). One separator, "," or ".", is the decimal
+// point; there is no thousands separator, so a text left with more than one
+// does not read. The general form writes very large or very small
+// magnitudes with an exponent ("1,5E-7"); such a text is read as it was
+// written rather than as the digits left after the filter.
 Leitura leNumeroFiltrado(QStringView valor, double &numero)
 {
     if (valor.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
         QStringView v = valor;
-        if (v.startsWith(QLatin1Char('-')) || v.startsWith(QLatin1Char('+')))
+        const bool menos = v.startsWith(QLatin1Char('-'));
+        if (menos || v.startsWith(QLatin1Char('+')))
             v = v.mid(1);
         const std::optional<Decimal> d = Decimal::deTexto(v, QLatin1Char(','));
         if (d) {
             numero = std::fabs(d->paraDouble());
+            if (menos && numero != 0.0)
+                numero = -numero;
             return Leitura::Ok;
         }
     }
     QVarLengthArray<char, 64> filtrado;
-    bool simples = true; // digits and at most one comma
-    int virgulas = 0;
+    int separadores = 0;
+    bool negativo = false;
+    bool digitos = false;
     for (QChar c : valor) {
         const char16_t u = c.unicode();
         if (u >= '0' && u <= '9') {
             filtrado.append(char(u));
-        } else if (u == ',') {
+            digitos = true;
+        } else if (u == ',' || u == '.') {
             filtrado.append('.');
-            if (++virgulas > 1)
-                simples = false;
-        } else if (u == '.') {
-            filtrado.append('#'); // a dot: grouping or decimal point, decided below
-            simples = false;
+            ++separadores;
+        } else if (u == '-' && !digitos) {
+            negativo = true;
         }
     }
     if (filtrado.isEmpty())
         return Leitura::Vazio;
-    if (simples) {
-        const char *fim = filtrado.constData() + filtrado.size();
-        const auto [p, ec] = std::from_chars(filtrado.constData(), fim, numero);
-        if (ec == std::errc() && p == fim)
-            return Leitura::Ok;
+    if (separadores > 1)
         return Leitura::Invalido;
-    }
-    QString texto;
-    texto.reserve(filtrado.size());
-    for (char c : filtrado)
-        texto += c == '.' ? QLatin1Char(',') : c == '#' ? QLatin1Char('.') : QLatin1Char(c);
-    bool ok = false;
-    numero = LeNumeroBrasileiro(texto, &ok);
-    return ok ? Leitura::Ok : Leitura::Invalido;
+    const char *fim = filtrado.constData() + filtrado.size();
+    const auto [p, ec] = std::from_chars(filtrado.constData(), fim, numero);
+    if (ec != std::errc() || p != fim)
+        return Leitura::Invalido;
+    if (negativo && numero != 0.0)
+        numero = -numero;
+    return Leitura::Ok;
 }
 
 // Rounding to `casas` places with exact halves going to the even digit.
@@ -519,7 +520,9 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
                 const QStringView bruto = resto.mid(inicio, fim - inicio);
                 inicio = fim + 1;
                 const int campo = indices.at(k);
-                if (campo < 0)
+                // The items are numbered by their line, whatever the
+                // NR_REGISTRO column says.
+                if (campo < 0 || campo == iRegistro)
                     continue;
                 const Campo &def = DataSet.campo(campo);
                 QStringView valor = bruto.trimmed();
@@ -534,7 +537,7 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
                     double numero = 0.0;
                     const Leitura l = leNumeroFiltrado(valor, numero);
                     const bool inteiroInvalido =
-                        def.tipo == TipoCampo::Inteiro && (numero != std::floor(numero) || numero > 9.0e18);
+                        def.tipo == TipoCampo::Inteiro && (numero != std::floor(numero) || std::fabs(numero) > 9.0e18);
                     if (l != Leitura::Ok || inteiroInvalido) {
                         carga.defineNulo(campo);
                     } else {

@@ -92,11 +92,14 @@ struct ResultadoCargaEstoque
 //    so that nothing reads it again;
 //  - otherwise the table is emptied, the visible fields of the purpose are
 //    set, and each line after the header becomes an item numbered by its
-//    line: names of older files are mapped by the purpose code at characters
-//    18 and 19 of the stock file name (11: VR_UNITARIO -> VR_UNITARIO_PMPF;
-//    12: VR_BC -> VR_BC_FEM; 30: ALQ_ICMS -> ALQ_MEDIA_PONDERADA); numbers
-//    keep only their digits, "," and "." (so a minus sign is dropped) and an
-//    unreadable number leaves the field empty; blank lines are skipped. For
+//    line (a NR_REGISTRO column is not read): names of older files are
+//    mapped by the purpose code at characters 18 and 19 of the stock file
+//    name (11: VR_UNITARIO -> VR_UNITARIO_PMPF; 12: VR_BC -> VR_BC_FEM; 30:
+//    ALQ_ICMS -> ALQ_MEDIA_PONDERADA); numbers keep only their digits, ","
+//    and "." and the sign of a "-" before the first digit; one "," or "."
+//    is the decimal separator, and a number with more than one, like any
+//    other unreadable number, leaves the field empty; blank lines are
+//    skipped. For
 //    purpose 11 an empty VR_BC_ST (and then VR_ICMS_ST) is computed from the
 //    item; for purpose 12 an empty VR_FEM is QT_PRODMERC x VR_BC_FEM x
 //    ALQ_FEM/100 truncated to the cent. The binary snapshot is written

@@ -113,7 +113,9 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
             for (int k = 0; k < indices.size(); ++k) {
                 QString valor = k < valores.size() ? valores.at(k) : QString();
                 const int campo = indices.at(k);
-                if (campo < 0)
+                // A stock item's number is its line: a NR_REGISTRO column
+                // of the file is not read.
+                if (campo < 0 || campo == iRegistro)
                     continue;
                 const Campo &def = DataSet.campo(campo);
                 if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0)
@@ -148,6 +150,26 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
                 if (def.tipo == TipoCampo::Texto) {
                     carga.defineTexto(campo, valor);
                     continue;
+                }
+                if (def.tipo == TipoCampo::Flutuante || def.tipo == TipoCampo::Inteiro) {
+                    if (valor.trimmed().isEmpty()) {
+                        carga.defineNulo(campo);
+                        continue;
+                    }
+                    bool ok = false;
+                    const double numero = LeNumeroImportado(valor, &ok);
+                    const bool inteiro = numero == std::floor(numero) && std::fabs(numero) <= 9.0e18;
+                    if (ok && def.tipo == TipoCampo::Flutuante) {
+                        carga.defineReal(campo, numero);
+                        continue;
+                    }
+                    if (ok && inteiro) {
+                        carga.defineInteiro(campo, qint64(numero));
+                        continue;
+                    }
+                    r.erro = erroConversao(valor, def, i + 1);
+                    r.linhaErro = i + 1;
+                    break;
                 }
                 if (!carga.defineTextoConvertido(campo, valor)) {
                     r.erro = erroConversao(valor, def, i + 1);

@@ -48,10 +48,13 @@ struct ResultadoImportacaoPipe
 //  - line 1 names the fields ("|" separated, trimmed, any order, names the
 //    table lacks are skipped); each further line is a row whose values come
 //    in the order of the names; lines shorter than 5 characters are skipped;
-//  - values are read by the field type: numbers with comma decimals, whole
-//    numbers, dates "dd/mm/yyyy" (and date-times); an empty value leaves the
-//    field null; texts are kept as they stand; a DS_NCM value loses its "-";
-//  - the rules of `op.destino` apply (see DestinoPipe).
+//  - values are read by the field type: numbers with one decimal separator,
+//    "," or "." (LeNumeroImportado: no thousands separator, the sign kept),
+//    whole numbers, dates "dd/mm/yyyy" (and date-times); an empty value
+//    leaves the field null; texts are kept as they stand; a DS_NCM value
+//    loses its "-";
+//  - the rules of `op.destino` apply (see DestinoPipe); a stock file's
+//    NR_REGISTRO column is not read.
 // A value that cannot be read stops the import with a message naming the
 // line, field and value; rows already read stay in the table. When the
 // table ends with no rows "Nenhum registro foi importado!" is shown and

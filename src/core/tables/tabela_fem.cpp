@@ -167,4 +167,22 @@ ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, I
     return r;
 }
 
+ResultadoCargaFEM CarregaTabelaFEMInicial(ModuloDados &dm, const Pastas &pastas)
+{
+    ResultadoCargaFEM r;
+    for (const QString &arquivo : {ArquivoTabFEMUsuarios(pastas), ArquivoTabFEMPublicada(pastas)}) {
+        if (!QFileInfo(arquivo).isFile())
+            continue;
+        QString erro;
+        if (LeArquivoTabela(dm.cdsTabelaFEM, arquivo, &erro)) {
+            r.carregada = true;
+            r.arquivo = arquivo;
+            break;
+        }
+        if (r.erro.isEmpty())
+            r.erro = erro;
+    }
+    return r;
+}
+
 } // namespace quorvel

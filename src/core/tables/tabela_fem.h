@@ -69,4 +69,18 @@ struct ResultadoImportacaoFEM
 ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, Interacao &interacao,
                                         const QString &arquivo = QString());
 
+struct ResultadoCargaFEM
+{
+    bool carregada = false;
+    QString arquivo; // the FEM file loaded
+    QString erro;    // a FEM file that could not be read
+};
+
+// The FEM table at start, the same for every front end: the last FEM import
+// kept on disk, that is the users' copy (<DirUsuarios>/TabFEM.bin), else the
+// published copy (Tabelas_Atualizáveis/TabFEM.bin). A copy that cannot be
+// read is passed over (its reason in `erro`, nothing shown); without a good
+// one the table stays empty.
+ResultadoCargaFEM CarregaTabelaFEMInicial(ModuloDados &dm, const Pastas &pastas);
+
 } // namespace quorvel

@@ -349,4 +349,24 @@ double LeNumeroBrasileiro(const QString &texto, bool *ok)
     return v;
 }
 
+double LeNumeroImportado(const QString &texto, bool *ok)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const QString t = texto.trimmed();
+    bool certo = false;
+    double v = 0.0;
+    if (numero.match(t).hasMatch()) {
+        QString normal = t;
+        normal.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = normal.toDouble(&certo);
+        if (!certo || !std::isfinite(v)) {
+            certo = false;
+            v = 0.0;
+        }
+    }
+    if (ok)
+        *ok = certo;
+    return v;
+}
+
 } // namespace quorvel

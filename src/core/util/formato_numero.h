@@ -38,4 +38,13 @@ QString FloatToStr(double valor);
 // whole text was a number; on failure the result is 0.
 double LeNumeroBrasileiro(const QString &texto, bool *ok = nullptr);
 
+// Reads a number as outside files write it (pipe-separated texts, the cells
+// of a spreadsheet): an optional sign, digits and at most one decimal
+// separator, "," or "." alike ("0.125" and "0,125" are both 0,125). There is
+// no thousands separator: a text with both separators, or with more than one
+// of them ("1.234,5", "1.250.000"), is not a number. Blanks around the
+// number are ignored. `ok` (optional) tells whether the text was a number;
+// on failure the result is 0.
+double LeNumeroImportado(const QString &texto, bool *ok = nullptr);
+
 } // namespace quorvel

@@ -257,8 +257,9 @@ TEST(CarregaArquivoDeDadosCSV, FiltraNumerosELinhasEmBranco)
     };
     ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
     ASSERT_EQ(a.estoque().quantidade(), 3);
-    EXPECT_EQ(a.valor(0, "QT_PRODMERC"), "5") << "the minus sign is filtered out";
-    EXPECT_EQ(a.valor(0, "VR_FEM"), "1234,56");
+    EXPECT_EQ(a.valor(0, "QT_PRODMERC"), "-5") << "the sign is kept, so the item rules see it";
+    EXPECT_TRUE(a.estoque().registro(0).nulo(a.estoque().indiceCampo("VR_FEM")))
+        << "a dot is never a thousands separator: two separators do not read";
     EXPECT_TRUE(a.estoque().registro(0).nulo(a.estoque().indiceCampo("VR_ICMS_TOTAL_RESTITUIR")));
     EXPECT_DOUBLE_EQ(a.estoque().registro(1).real(a.estoque().indiceCampo("QT_PRODMERC")), 1.5e-7);
     EXPECT_EQ(a.valor(1, "VR_FEM"), "12,5");

@@ -137,7 +137,7 @@ TEST(ImportaTextoPipe, TiposDeCampoDeOutraTabela)
     InteracaoRoteirizada interacao;
     OpcoesImportacaoPipe op;
     op.interacao = &interacao;
-    const QStringList linhas = {"QT|DT|DH|NM|IGNORADA", "1.234|31/12/2023|01/02/2024 10:20:30|abcdefgh|z",
+    const QStringList linhas = {"QT|DT|DH|NM|IGNORADA", "1234|31/12/2023|01/02/2024 10:20:30|abcdefgh|z",
                                 "||| x |"};
     ASSERT_TRUE(ImportaTextoPipeParaDataSet(linhas, t, false, op).ok);
     ASSERT_EQ(t.quantidade(), 2);
@@ -153,6 +153,12 @@ TEST(ImportaTextoPipe, TiposDeCampoDeOutraTabela)
     u.defineCampos({Campo::data("DT")});
     const ResultadoImportacaoPipe r = ImportaTextoPipeParaDataSet({"DT", "32/13/2023"}, u, false, op);
     EXPECT_EQ(r.erro, "'32/13/2023' não é uma data válida (linha 2, campo DT)");
+
+    // A dot is the decimal point, never a thousands separator.
+    Tabela v(QStringLiteral("generica"));
+    v.defineCampos({Campo::inteiro("QT")});
+    EXPECT_EQ(ImportaTextoPipeParaDataSet({"QT", "1.234"}, v, false, op).erro,
+              "'1.234' não é um número inteiro válido (linha 2, campo QT)");
 }
 
 TEST(ImportaTextoPipe, SemLinhasAvisaENaoGrava)

@@ -117,3 +117,26 @@ TEST(LeNumeroBrasileiro, AceitaVirgulaDecimalEPontoDeMilhar)
         EXPECT_EQ(ok, c.ok) << c.texto;
     }
 }
+
+// Numbers of outside files: one separator, either, is the decimal point;
+// anything with a thousands grouping or several separators is refused.
+TEST(LeNumeroImportado, UmSeparadorDecimalQualquerENenhumDeMilhar)
+{
+    const struct
+    {
+        const char *texto;
+        bool ok;
+        double valor;
+    } casos[] = {
+        {"0.125", true, 0.125},  {"1.250", true, 1.25},   {"12.500", true, 12.5}, {"2.000", true, 2.0},
+        {"1,5", true, 1.5},      {"-5", true, -5.0},      {"-0.75", true, -0.75}, {"+3.5", true, 3.5},
+        {" 7 ", true, 7.0},      {",5", true, 0.5},       {"5.", true, 5.0},      {"1.234,5", false, 0.0},
+        {"1,234.5", false, 0.0}, {"1.250.000", false, 0.0}, {"1,2,3", false, 0.0}, {".", false, 0.0},
+        {"", false, 0.0},        {"12 kg", false, 0.0},   {"--5", false, 0.0},    {"1e5", false, 0.0},
+    };
+    for (const auto &c : casos) {
+        bool ok = !c.ok;
+        EXPECT_DOUBLE_EQ(LeNumeroImportado(QString::fromUtf8(c.texto), &ok), c.valor) << c.texto;
+        EXPECT_EQ(ok, c.ok) << c.texto;
+    }
+}
