@@ -262,7 +262,10 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
         return r;
     }
 
-    // 3. Backup of the installed table.
+    // 3. Backup of the installed table: a copy, so that the installed table
+    // stays in place until the new one replaces it in one step (the table is
+    // saved through a temporary file beside it); a process killed at any
+    // moment leaves the old table or the new one, never none.
     interacao.status(QStringLiteral("Atualizando tabela NCM..."));
     if (QFile::exists(arquivos.tabelaInstalada)) {
         const QDateTime momento = agora();
@@ -270,7 +273,7 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
         // Two updates in the same minute must not lose the first backup.
         for (int n = 2; QFile::exists(backup); ++n)
             backup = arquivos.backupEm(momento).chopped(4) + QStringLiteral("_%1.bin").arg(n);
-        if (QFile::rename(arquivos.tabelaInstalada, backup))
+        if (QFile::copy(arquivos.tabelaInstalada, backup))
             r.backup = backup;
     }
     const auto restauraInstalada = [&]() { copiaSeFaltar(r.backup, arquivos.tabelaInstalada); };
@@ -369,7 +372,7 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
                                    FormataMilharNcm(static_cast<qint64>(tabela.size())));
                 r.situacao = S::Concluida;
             } else {
-                QFile::remove(arquivos.tabelaInstalada);
+                // The save left the installed table as it was.
                 restauraInstalada();
                 interacao.mensagem(QStringLiteral("Não foi possível gravar a tabela NCM atualizada no arquivo ") +
                                        QDir::toNativeSeparators(arquivos.tabelaInstalada) +
