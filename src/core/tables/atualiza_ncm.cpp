@@ -1,5 +1,7 @@
 #include "tables/atualiza_ncm.h"
 
+#include "util/gravacao_segura.h"
+
 #include "app/interacao.h"
 
 #include <QDir>
@@ -372,8 +374,13 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
                                    FormataMilharNcm(static_cast<qint64>(tabela.size())));
                 r.situacao = S::Concluida;
             } else {
-                // The save left the installed table as it was.
-                restauraInstalada();
+                // A failed save may have left anything there: the backup
+                // goes back, in one step.
+                QFile copia(r.backup);
+                if (!r.backup.isEmpty() && copia.open(QIODevice::ReadOnly))
+                    gravaArquivoSeguro(arquivos.tabelaInstalada, copia.readAll());
+                else
+                    restauraInstalada();
                 interacao.mensagem(QStringLiteral("Não foi possível gravar a tabela NCM atualizada no arquivo ") +
                                        QDir::toNativeSeparators(arquivos.tabelaInstalada) +
                                        QStringLiteral("!\n\nO arquivo anterior foi mantido."),
