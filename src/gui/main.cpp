@@ -11,6 +11,7 @@
 #include "encerramento_por_sinal.h"
 #include "interacao_dialogos.h"
 #include "principal.h"
+#include "sonda_teste.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,6 +57,9 @@ int main(int argc, char *argv[])
     TfPrincipal janela(pastas, interacao);
     interacao.setJanelaPrincipal(&janela);
     QObject::connect(&encerramento, &EncerramentoPorSinal::pedido, &janela, &QWidget::close);
+
+    // Tests that drive the program from outside find its widgets here.
+    SondaTeste::instalaSePedida(&app);
 
     // 4. The message loop, until the main window closes.
     janela.show();
