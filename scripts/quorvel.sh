@@ -23,7 +23,7 @@ PACKAGES=(
   zlib1g-dev libxlsxwriter-dev libfreexl-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base fonts-dejavu-core poppler-utils python3 python3-openpyxl
-  xdotool
+  xdotool libxcb1-dev
 )
 
 install_missing() {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QPixmap>
@@ -14,6 +15,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
 
@@ -73,6 +76,47 @@ private:
         static char nome[] = "jornadas";
         static char *argv[] = {nome, nullptr};
         m_app = std::make_unique<QGuiApplication>(argc, argv);
+        mapeiaAcentos();
+    }
+
+    // The server's keyboard has no keys for accented letters; xdotool would
+    // map one for an instant per letter, and the program may read the map
+    // after it is undone. So every accented letter of Portuguese gets a key
+    // of its own (lower case, upper case with Shift) before the program
+    // starts.
+    void mapeiaAcentos()
+    {
+        auto *x11 = m_app->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+        if (!c)
+            return;
+        const xcb_setup_t *setup = xcb_get_setup(c);
+        const int minimo = setup->min_keycode, maximo = setup->max_keycode;
+        xcb_get_keyboard_mapping_reply_t *mapa = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(maximo - minimo + 1)), nullptr);
+        if (!mapa)
+            return;
+        const int porTecla = mapa->keysyms_per_keycode;
+        const xcb_keysym_t *simbolos = xcb_get_keyboard_mapping_keysyms(mapa);
+        QList<int> livres;
+        for (int k = minimo; k <= maximo; ++k) {
+            bool vazia = true;
+            for (int i = 0; i < porTecla; ++i)
+                vazia = vazia && simbolos[(k - minimo) * porTecla + i] == 0;
+            if (vazia)
+                livres << k;
+        }
+        free(mapa);
+        // Latin-1 keysyms are the characters' own codes.
+        const QString letras = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñºª°§");
+        for (int i = 0; i < letras.size() && i < livres.size(); ++i) {
+            std::vector<xcb_keysym_t> tecla(std::max(porTecla, 2), 0);
+            tecla[0] = letras.at(i).unicode();
+            tecla[1] = letras.at(i).toUpper().unicode();
+            xcb_change_keyboard_mapping(c, 1, xcb_keycode_t(livres.at(i)), uint8_t(tecla.size()),
+                                        tecla.data());
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
     QProcess m_xvfb;
@@ -126,6 +170,14 @@ QRect Controle::retangulo() const
 {
     return QRect(dados.value(QStringLiteral("x")).toInt(), dados.value(QStringLiteral("y")).toInt(),
                  dados.value(QStringLiteral("w")).toInt(), dados.value(QStringLiteral("h")).toInt());
+}
+
+QPoint Controle::pontoDeClique() const
+{
+    const QRect r = retangulo();
+    if (classe() == QLatin1String("QCheckBox") || classe() == QLatin1String("QRadioButton"))
+        return QPoint(r.left() + std::min(8, r.width() / 2), r.center().y());
+    return r.center();
 }
 
 Jornada::Jornada() : m_pasta(std::make_unique<QTemporaryDir>())
@@ -340,13 +392,19 @@ std::optional<Controle> Jornada::achaMenu(const QString &texto)
 
 std::optional<Controle> Jornada::achaCelula(const QString &nomeDaVista, const QString &texto)
 {
+    return achaCelula(nomeDaVista, [&](const QString &t) { return t.trimmed() == texto.trimmed(); });
+}
+
+std::optional<Controle> Jornada::achaCelula(const QString &nomeDaVista,
+                                            const std::function<bool(const QString &)> &aceita)
+{
     for (const QJsonObject &j : janelasPorPrioridade(tela()))
         for (const QJsonValue &v : j.value(QStringLiteral("widgets")).toArray()) {
             const QJsonObject w = v.toObject();
             if (!nomeDaVista.isEmpty() && w.value(QStringLiteral("nome")).toString() != nomeDaVista)
                 continue;
             for (const QJsonValue &c : w.value(QStringLiteral("celulas")).toArray())
-                if (c.toObject().value(QStringLiteral("texto")).toString().trimmed() == texto.trimmed())
+                if (aceita(c.toObject().value(QStringLiteral("texto")).toString()))
                     return controle(c.toObject(), j);
         }
     return std::nullopt;
@@ -409,6 +467,14 @@ Controle Jornada::esperaCelula(const QString &nomeDaVista, const QString &texto)
         QStringLiteral("a célula \"%1\" em %2").arg(texto, nomeDaVista));
 }
 
+Controle Jornada::esperaCelulaComecando(const QString &nomeDaVista, const QString &prefixo)
+{
+    return esperaPor(
+        *this,
+        [&] { return achaCelula(nomeDaVista, [&](const QString &t) { return t.startsWith(prefixo); }); },
+        QStringLiteral("uma célula começando por \"%1\" em %2").arg(prefixo, nomeDaVista));
+}
+
 void Jornada::esperaSumir(const QString &nome)
 {
     esperaQue([&] { return !acha(nome); }, QStringLiteral("\"%1\" sumir").arg(nome));
@@ -469,14 +535,30 @@ void Jornada::moveMouse(const QPoint &global)
     xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
 }
 
+void Jornada::separaDoCliqueAnterior(const QPoint &global)
+{
+    // Two clicks on the same spot within the double-click interval are a
+    // double click; a journey's separate clicks must not become one.
+    constexpr qint64 IntervaloDuploClique = 600;
+    if (m_ultimoClique.isValid() && (global - m_pontoUltimoClique).manhattanLength() < 10) {
+        const qint64 falta = IntervaloDuploClique - m_ultimoClique.elapsed();
+        if (falta > 0)
+            QThread::msleep(static_cast<unsigned long>(falta));
+    }
+    m_pontoUltimoClique = global;
+    m_ultimoClique.start();
+}
+
 void Jornada::clica(const QPoint &global, int botao)
 {
+    separaDoCliqueAnterior(global);
     xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
              QStringLiteral("click"), QString::number(botao)});
 }
 
 void Jornada::clicaDuplo(const QPoint &global)
 {
+    separaDoCliqueAnterior(global);
     xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
              QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
              QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});

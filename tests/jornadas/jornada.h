@@ -27,6 +27,7 @@
 // program's standard error. `confere` does the same for any condition.
 // Screenshots land in <build>/jornadas/<Suite>.<Test>/ (not checked in).
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPoint>
@@ -68,6 +69,9 @@ struct Controle
     bool foco() const { return dados.value(QStringLiteral("foco")).toBool(); }
     QRect retangulo() const;
     QPoint centro() const { return retangulo().center(); }
+    // Where a person clicks it: the centre, but the box of a check box or
+    // radio button (only its box and caption take clicks).
+    QPoint pontoDeClique() const;
 };
 
 class Jornada
@@ -105,6 +109,8 @@ public:
     std::optional<Controle> achaAba(const QString &texto);
     std::optional<Controle> achaMenu(const QString &texto);
     std::optional<Controle> achaCelula(const QString &nomeDaVista, const QString &texto);
+    std::optional<Controle> achaCelula(const QString &nomeDaVista,
+                                       const std::function<bool(const QString &)> &aceita);
 
     // The same, waiting until it is shown (and, for `espera`, enabled).
     Controle espera(const QString &nome);
@@ -113,6 +119,8 @@ public:
     Controle esperaAba(const QString &texto);
     Controle esperaMenu(const QString &texto);
     Controle esperaCelula(const QString &nomeDaVista, const QString &texto);
+    // A cell whose text starts with `prefixo`.
+    Controle esperaCelulaComecando(const QString &nomeDaVista, const QString &prefixo);
     // Waits until `nome` is no longer shown.
     void esperaSumir(const QString &nome);
     void esperaJanelaSumir(const QString &titulo);
@@ -128,9 +136,9 @@ public:
     // Real input through the X server.
     void moveMouse(const QPoint &global);
     void clica(const QPoint &global, int botao = 1);
-    void clica(const Controle &c) { clica(c.centro()); }
+    void clica(const Controle &c) { clica(c.pontoDeClique()); }
     void clicaDuplo(const QPoint &global);
-    void clicaDuplo(const Controle &c) { clicaDuplo(c.centro()); }
+    void clicaDuplo(const Controle &c) { clicaDuplo(c.pontoDeClique()); }
     // xdotool key names, e.g. "Return", "Tab", "alt+Down", "Escape".
     void tecla(const QString &teclas);
     void digita(const QString &texto);
@@ -143,12 +151,15 @@ public:
 
 private:
     void xdotool(const QStringList &argumentos);
+    void separaDoCliqueAnterior(const QPoint &global);
     QJsonObject pedeAoPrograma(const QByteArray &pedido, bool *ok);
 
     std::unique_ptr<QTemporaryDir> m_pasta;
     std::unique_ptr<QProcess> m_programa;
     QString m_pastaFotos;
     int m_fotos = 0;
+    QElapsedTimer m_ultimoClique;
+    QPoint m_pontoUltimoClique;
 };
 
 } // namespace quorvel::teste
