@@ -559,9 +559,13 @@ void Jornada::clica(const QPoint &global, int botao)
 void Jornada::clicaDuplo(const QPoint &global)
 {
     separaDoCliqueAnterior(global);
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-             QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    // At a person's pace: each button held a moment, the second click well
+    // inside the double-click interval.
+    const QString x = QString::number(global.x()), y = QString::number(global.y());
+    xdotool({QStringLiteral("mousemove"), x, y, QStringLiteral("mousedown"), QStringLiteral("1"),
+             QStringLiteral("sleep"), QStringLiteral("0.06"), QStringLiteral("mouseup"), QStringLiteral("1"),
+             QStringLiteral("sleep"), QStringLiteral("0.12"), QStringLiteral("mousedown"), QStringLiteral("1"),
+             QStringLiteral("sleep"), QStringLiteral("0.06"), QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 void Jornada::tecla(const QString &teclas)

@@ -36,7 +36,11 @@ void escolheComMouse(Jornada &j, const QString &lista, const QString &item)
     j.clica(j.espera(lista));
     j.esperaQue([&] { return !j.tela().value("popup").toString().isEmpty(); },
                 QStringLiteral("a lista de %1 aberta").arg(lista));
-    j.clica(j.esperaCelula(QString(), item));
+    // The pointer moves onto the entry, then clicks it (a list opened by a
+    // click ignores a release that comes without any move).
+    const Controle entrada = j.esperaCelula(QString(), item);
+    j.moveMouse(entrada.centro() + QPoint(4, 0));
+    j.clica(entrada);
     j.esperaQue([&] {
         auto c = j.acha(lista);
         return c && c->texto() == item && j.tela().value("popup").toString().isEmpty();
@@ -75,12 +79,13 @@ void preencheEmpresa(Jornada &j, const QString &nome)
     preenche(j, "dbeNM_EMPRESA", nome);
     escolheComMouse(j, "dblDS_REGIME", itemDaLista(j, "dblDS_REGIME", 0));
     escolheComMouse(j, "dblTP_INFORMANTE", itemDaLista(j, "dblTP_INFORMANTE", 0));
-    preenche(j, "dbeCD_DOCUMENTO", cpf);
+    preenche(j, "dbeCPF_DOCUMENTO", cpf);
     preenche(j, "dbeNM_INFORMANTE", "Jose da Silva");
     preenche(j, "dbeDS_EMAIL", "jose@exemplo.com.br");
     preenche(j, "dbeDS_TELEFONE", "(65) 3333-4444");
     preenche(j, "dbeDS_DATABASE", "31122023");
     j.clica(j.espera("rgFinalidade_0"));
+    j.clica(j.esperaAba("Modalidade"));
     j.clica(j.espera("rgModalidade_0"));
     j.esperaQue([&] { auto m = j.acha("rgModalidade_0"); return m && m->marcado(); },
                 QStringLiteral("a modalidade marcada"));
@@ -94,8 +99,8 @@ void grava(Jornada &j)
         auto g = j.acha("btGravarEmpresa");
         return g && !g->habilitado();
     }, QStringLiteral("a empresa gravada (\"Gravar\" desabilitado)"));
-    j.confere(!j.acha("qt_msgbox_label"),
-              QStringLiteral("mensagem inesperada: ") + j.acha("qt_msgbox_label")->texto());
+    const auto mensagem = j.acha("qt_msgbox_label");
+    j.confere(!mensagem, mensagem ? QStringLiteral("mensagem inesperada: ") + mensagem->texto() : QString());
 }
 
 } // namespace
@@ -120,4 +125,43 @@ TEST(JornadaEmpresas, ListasDoCadastroAbremComMouseEComAltBaixo)
                     QStringLiteral("%1 mostrar \"%2\"").arg(lista, anterior));
     }
     EXPECT_TRUE(j.rodando());
+}
+
+// First start, a company registered with the mouse on every kind of control,
+// "Gravar", the list shows it, and a double click on its line selects it and
+// opens Apuração.
+TEST(JornadaEmpresas, PrimeiroCadastroApareceNaListaEDuploCliqueAbreApuracao)
+{
+    Jornada j;
+    primeiraExecucaoAteIncluir(j);
+    preencheEmpresa(j, QStringLiteral("Comércio Exemplo Ltda"));
+    grava(j);
+
+    j.clica(j.esperaAba("Lista de empresas"));
+    const Controle linha = j.esperaCelulaComecando("ListBoxEmpresas", ie);
+    EXPECT_TRUE(linha.texto().contains(QStringLiteral("COMÉRCIO EXEMPLO LTDA"))) << linha.texto().toStdString();
+
+    j.clicaDuplo(linha);
+    j.esperaQue([&] { auto g = j.acha("PageControl1"); return g && g->texto() == QStringLiteral("Apuração"); },
+                QStringLiteral("a guia Apuração aberta pelo duplo clique"));
+    const auto selecionada = j.acha("stEmpresaSelecionada");
+    ASSERT_TRUE(selecionada);
+    EXPECT_TRUE(selecionada->texto().startsWith("ID 1 - " + ie)) << selecionada->texto().toStdString();
+    EXPECT_FALSE(j.acha("qt_msgbox_label")) << j.acha("qt_msgbox_label")->texto().toStdString();
+}
+
+// A company posted with "Gravar" is on disk at once: the program killed right
+// after it loses nothing, and the next start lists the company.
+TEST(JornadaEmpresas, EmpresaGravadaSobreviveAoProgramaMorto)
+{
+    Jornada j;
+    primeiraExecucaoAteIncluir(j);
+    preencheEmpresa(j, QStringLiteral("Comércio Exemplo Ltda"));
+    grava(j);
+    j.mata();
+
+    j.inicia();
+    const Controle linha = j.esperaCelulaComecando("ListBoxEmpresas", ie);
+    EXPECT_TRUE(linha.texto().contains(QStringLiteral("COMÉRCIO EXEMPLO LTDA"))) << linha.texto().toStdString();
+    EXPECT_FALSE(j.acha("qt_msgbox_label")) << "mensagem: " << j.acha("qt_msgbox_label")->texto().toStdString();
 }
