@@ -369,12 +369,16 @@ std::optional<Controle> achaEmListas(const QJsonObject &tela, const QString &lis
                                      const QString &texto)
 {
     const QString procurado = semAtalho(texto);
-    for (const QJsonObject &j : janelasPorPrioridade(tela))
-        for (const QJsonValue &v : j.value(QStringLiteral("widgets")).toArray())
+    for (const QJsonObject &j : janelasPorPrioridade(tela)) {
+        // The window itself (a menu that pops up) and its widgets.
+        QJsonArray onde = j.value(QStringLiteral("widgets")).toArray();
+        onde.prepend(j);
+        for (const QJsonValue &v : onde)
             for (const QJsonValue &e : v.toObject().value(lista).toArray())
                 if (semAtalho(e.toObject().value(QStringLiteral("texto")).toString()) == procurado
                     && e.toObject().value(QStringLiteral("visivel")).toBool(true))
                     return controle(e.toObject(), j);
+    }
     return std::nullopt;
 }
 
