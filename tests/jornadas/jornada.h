@@ -26,6 +26,12 @@
 // the path of a screenshot taken at that moment, and the end of the
 // program's standard error. `confere` does the same for any condition.
 // Screenshots land in <build>/jornadas/<Suite>.<Test>/ (not checked in).
+//
+// There is no window manager: nothing activates a window but the program
+// itself and `ativa`. The main window runs its activation steps (tabs reset,
+// first-run message) whenever it becomes active again, e.g. on the first
+// click after a dialog closed; call `ativa(espera("fPrincipal"))` after
+// closing a window and before clicking on the main window again.
 
 #include <QElapsedTimer>
 #include <QJsonArray>
