@@ -8,6 +8,7 @@
 // answer it checks byte by byte, or a failed reading.
 
 #include "stock/planilha_fonte.h"
+#include "util/mensagens_sistema.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -313,7 +314,7 @@ std::optional<RespostaLeitorXls> FonteXlsIsolada::executa(const QString &planilh
     processo.start();
     if (!processo.waitForStarted(30000)) {
         *erro = QStringLiteral("Não foi possível executar o programa de leitura de planilhas .xls (")
-                + programa + QStringLiteral("): ") + processo.errorString();
+                + programa + QStringLiteral("): ") + DescricaoErroProcesso(processo);
         return std::nullopt;
     }
 

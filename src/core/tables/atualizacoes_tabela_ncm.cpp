@@ -4,6 +4,7 @@
 #include "app/interacao.h"
 #include "app/pastas.h"
 #include "app/tabela.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,7 +226,7 @@ bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &sai
         }
     }
     if (x.hasError())
-        return falha(x.errorString() + QStringLiteral(" (linha %1, coluna %2)").arg(x.lineNumber()).arg(x.columnNumber()));
+        return falha(DescricaoErroXml(x) + QStringLiteral(" (linha %1, coluna %2)").arg(x.lineNumber()).arg(x.columnNumber()));
     if (!raizVista)
         return falha(QStringLiteral("documento vazio"));
     return true;
