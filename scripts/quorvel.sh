@@ -24,6 +24,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base fonts-dejavu-core poppler-utils python3 python3-openpyxl
   xdotool libxcb1-dev
+  qt6-translations-l10n
 )
 
 install_missing() {
