@@ -134,12 +134,12 @@ TEST(CliImportarMemoria, PlanilhaGrandeDemaisRecusadaERelatorioLimitado)
     const QString umItem = planilha(pasta, "um.xlsx", 1, "CD_SPED", "P1");
     ASSERT_EQ(cliLimitado(dir, {"importar", "3", umItem}).codigo, 0);
 
-    // 140,000 items of 500-character descriptions: 70 million characters.
-    const QString grande = planilha(pasta, "grande.xlsx", 140000, "DS_PRODMERC", "D", 600);
+    // 40,000 items of 500-character descriptions: 20 million characters.
+    const QString grande = planilha(pasta, "grande.xlsx", 40000, "DS_PRODMERC", "D", 600);
     Saida s = cliLimitado(dir, {"--sim", "importar", "3", grande});
     EXPECT_EQ(s.codigo, 1) << s.erros.toStdString();
     EXPECT_TRUE(s.erros.contains("A planilha selecionada do arquivo <grande.xlsx> excede o tamanho aceito para esta "
-                                 "importação (64 MiB de texto nos campos importáveis)."))
+                                 "importação (16 MiB de texto nos campos importáveis)."))
         << s.erros.toStdString();
     EXPECT_EQ(cliLimitado(dir, {"itens", "3"}).saida.count('\n'), 2);
 
