@@ -19,11 +19,19 @@ namespace {
 
 using Saida = quorvel::teste::ExecucaoCli;
 
+// 1 GiB of address space (not in an AddressSanitizer build, which reserves
+// far more).
+#if defined(__SANITIZE_ADDRESS__)
+const char *const Limite = "true";
+#else
+const char *const Limite = "ulimit -v 1048576";
+#endif
+
 Saida cliLimitado(const QString &dir, const QStringList &argumentos)
 {
     return quorvel::teste::executaPrograma(
         QStringLiteral("/bin/sh"),
-        QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 1048576 && exec \"$0\" \"$@\""),
+        QStringList{QStringLiteral("-c"), QString::fromLatin1(Limite) + QStringLiteral(" && exec \"$0\" \"$@\""),
                     QStringLiteral(QUORVEL_CLI_PATH), QStringLiteral("--dir"), dir}
             + argumentos);
 }
