@@ -239,8 +239,7 @@ bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *
                     + QStringLiteral(": ") + DescricaoErroArquivo(arquivo);
         return false;
     }
-    constexpr qint64 kMaximo = qint64(512) << 20;
-    if (arquivo.size() > kMaximo) {
+    if (arquivo.size() > TamanhoMaximoArquivoEstoque) {
         if (erro)
             *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
                     + QStringLiteral(" é grande demais para ser lido.");

@@ -276,22 +276,22 @@ TEST(ArquivoEmpresas, ArquivoGrandeDemaisERecusadoEGuardadoInteiro)
     {
         QFile f(txt);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1)); // sparse: no real space used
+        ASSERT_TRUE(f.resize((qint64(8) << 20) + 1)); // sparse: no real space used
     }
     ModuloDados dm;
     const ResultadoCargaEmpresas r = CarregaArquivoEmpresas(dm.cdsEmpresas, pastas);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erro, "O arquivo " + txt
-                          + " é grande demais para ser um cadastro de empresas (mais de 64 MB)."
+                          + " é grande demais para ser um cadastro de empresas (mais de 8 MB)."
                             " Ele será guardado como Empresas.txt.danificado quando o cadastro for gravado.");
     EXPECT_EQ(dm.cdsEmpresas.quantidadeTotal(), 0);
     // Reading leaves it where it is.
-    EXPECT_EQ(QFileInfo(txt).size(), (qint64(64) << 20) + 1);
+    EXPECT_EQ(QFileInfo(txt).size(), (qint64(8) << 20) + 1);
     EXPECT_FALSE(QFileInfo::exists(txt + ".danificado"));
     // The next save keeps the old file whole aside and writes a new register.
     acrescentaEmpresa(dm.cdsEmpresas, empresaValida(1));
     ASSERT_TRUE(GravaArquivoEmpresas(dm.cdsEmpresas, pastas));
-    EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(64) << 20) + 1);
+    EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(8) << 20) + 1);
     EXPECT_LT(QFileInfo(txt).size(), 4096);
 }
 
