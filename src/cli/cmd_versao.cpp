@@ -9,7 +9,8 @@
 //
 // The site is --site URL, else the environment variable QUORVEL_SITE, else the
 // default address. --tempo-limite is how long to wait for the site, in
-// milliseconds (default 15000). Nothing is installed. Exit 0 when the offered
+// milliseconds (default 15000): for its answer, between two blocks of data,
+// and for the whole document. Nothing is installed. Exit 0 when the offered
 // version was read, 3 when the site did not answer or sent no valid version
 // document, 2 on usage errors.
 
@@ -44,6 +45,9 @@ int versao(Contexto &ctx)
         enderecos.site = doAmbiente;
     OpcoesDownload opcoes;
     opcoes.tamanhoMaximo = 1024 * 1024;
+    opcoes.msConexao = 15000;
+    opcoes.msInatividade = 15000;
+    opcoes.msTotal = 15000;
 
     const QString uso = QStringLiteral("uso: versao [--site URL] [--tempo-limite MS]");
     for (int i = 0; i < ctx.args.size(); ++i) {
@@ -61,6 +65,7 @@ int versao(Contexto &ctx)
                     return ctx.uso(QStringLiteral("tempo limite inválido: ") + valor);
                 opcoes.msConexao = ms;
                 opcoes.msInatividade = ms;
+                opcoes.msTotal = ms;
             }
         } else {
             return ctx.uso(QStringLiteral("argumento inesperado: ") + a + QStringLiteral("; ") + uso);

@@ -898,7 +898,9 @@ void TfPrincipal::carregaTabelaNCM()
     FuncaoDownload baixa;
     if (m_conectado) {
         baixa = m_servicos.download ? m_servicos.download : [](const QString &u, const QString &destino) {
-            return DownloadArquivo(u, destino);
+            OpcoesDownload opcoes;
+            opcoes.msTotal = PrazoDownloadTabelaNcmInicialMs;
+            return DownloadArquivo(u, destino, opcoes);
         };
     }
     const QStringList nomenclatura = m_servicos.pastasNomenclatura.value_or(

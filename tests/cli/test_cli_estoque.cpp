@@ -218,3 +218,29 @@ TEST(CliEstoque, EmpresaComCadastroIncompletoNaoGera)
     EXPECT_FALSE(s.erros.isEmpty());
     EXPECT_TRUE(QDir(d.dir + "/Arquivos_ZIB").isEmpty());
 }
+
+// A company file whose provision number holds a path: the company is refused
+// where it is selected, with the message naming the field, and no stock file
+// is written anywhere (before, the name reached the file system raw: an
+// English system error, or the items landed in another folder).
+TEST(CliEstoque, DispositivoComBarraEhRecusadoNaSelecao)
+{
+    Dados d;
+    QFile f(d.pasta.arquivo("Empresas.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray empresas = f.readAll();
+    f.close();
+    ASSERT_EQ(empresas.count("DC - RICMS|48589|2023"), 1);
+    empresas.replace("DC - RICMS|48589|2023", "DC - RICMS|48/589|2023");
+    d.pasta.escreve("Empresas.txt", empresas);
+    // A folder the raw name would have reached.
+    ASSERT_TRUE(QDir().mkpath(d.dir + "/Arquivos_TXT/AE1234567890179_1423_DC48"));
+
+    const Saida s = cli(d.dir, {"--sim", "importar", "3", d.itens("itens.txt", DoisItens)});
+    EXPECT_EQ(s.codigo, 1) << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains(QString::fromUtf8("Dispositivo legal: o número deve conter somente dígitos (48/589)!")))
+        << s.erros.toStdString();
+    EXPECT_EQ(QDir(d.dir + "/Arquivos_TXT/AE1234567890179_1423_DC48").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(QDir(d.dir + "/Arquivos_TXT").entryList(QDir::Files), QStringList());
+}

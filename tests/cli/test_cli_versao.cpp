@@ -64,6 +64,9 @@ TEST(CliVersao, SiteQueNaoRespondeOuNaoTemODocumento)
         {"404", RespostaHttp::erro(404)},
         {"página HTML", RespostaHttp::ok("<html><body>Manutenção</body></html>", "text/html")},
         {"servidor mudo", RespostaHttp::muda()},
+        // A byte every 50 ms: never idle for the 300 ms allowed, whole only
+        // after several minutes.
+        {"servidor que goteja", RespostaHttp::gotejada(documento("9.9.9.9") + QByteArray(6000, ' '), 50)},
     };
     for (const Caso &c : casos) {
         servidor.define(caminhoDocumento, c.resposta);

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace quorvel::teste {
 
@@ -61,6 +62,15 @@ RespostaHttp RespostaHttp::semTamanho(const QByteArray &corpo)
     RespostaHttp r;
     r.corpo = corpo;
     r.modo = SemTamanho;
+    return r;
+}
+
+RespostaHttp RespostaHttp::gotejada(const QByteArray &corpo, int msEntreBytes)
+{
+    RespostaHttp r;
+    r.corpo = corpo;
+    r.modo = Gotejada;
+    r.msEntreBytes = msEntreBytes;
     return r;
 }
 
@@ -141,6 +151,23 @@ struct ServidorHttp::Estado
         for (const auto &[nome, valor] : r.cabecalhos)
             saida += nome + ": " + valor + "\r\n";
         saida += "\r\n";
+        if (r.modo == RespostaHttp::Gotejada && req.metodo != "HEAD") {
+            s->write(saida);
+            // The timer belongs to the socket: it stops when the client goes.
+            auto *gota = new QTimer(s);
+            auto enviados = std::make_shared<qsizetype>(0);
+            QObject::connect(gota, &QTimer::timeout, s, [s, gota, enviados, corpo = r.corpo] {
+                if (*enviados >= corpo.size()) {
+                    gota->stop();
+                    s->disconnectFromHost();
+                    return;
+                }
+                s->write(corpo.constData() + *enviados, 1);
+                ++*enviados;
+            });
+            gota->start(r.msEntreBytes);
+            return;
+        }
         if (req.metodo != "HEAD")
             saida += r.corpo;
         s->write(saida);

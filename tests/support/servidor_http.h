@@ -22,6 +22,7 @@ struct RespostaHttp
         Truncada,  // announces more bytes than it sends, then closes
         Muda,      // accepts the request and never answers
         SemTamanho, // no Content-Length: the body ends when the connection closes
+        Gotejada,   // announces the whole body, then sends it one byte at a time
     };
     int status = 200;
     QByteArray corpo;
@@ -35,8 +36,11 @@ struct RespostaHttp
     static RespostaHttp truncada(const QByteArray &corpoParcial, qint64 tamanhoAnunciado);
     static RespostaHttp muda();
     static RespostaHttp semTamanho(const QByteArray &corpo);
+    // One byte every `msEntreBytes`: never idle for long, never done soon.
+    static RespostaHttp gotejada(const QByteArray &corpo, int msEntreBytes);
 
     qint64 tamanhoAnunciado = -1;  // Truncada only
+    int msEntreBytes = 0;          // Gotejada only
 };
 
 struct RequisicaoRecebida

@@ -101,6 +101,7 @@ ResultadoCargaTabelas CarregaTabelas(Sessao &s, bool download)
     if (download) {
         OpcoesDownload opcoes;
         opcoes.tamanhoMaximo = TamanhoMaximoTabelaPublicada;
+        opcoes.msTotal = PrazoDownloadTabelaNcmInicialMs;
         opcoes.interacao = s.interacao;
         baixa = [opcoes](const QString &url, const QString &destino) { return DownloadArquivo(url, destino, opcoes); };
         urlPublicada = s.enderecos.noSite(QString::fromLatin1(CaminhoSiteTabelaNcm));

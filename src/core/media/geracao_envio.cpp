@@ -1,5 +1,7 @@
 #include "media/geracao_envio.h"
 
+#include "util/fun_string.h"
+
 #include "app/interacao.h"
 #include "app/tabela.h"
 #include "app/versao.h"
@@ -67,21 +69,7 @@ private:
 
 QString nomeSeguro(const QString &nome)
 {
-    QString r;
-    r.reserve(nome.size());
-    for (QChar c : nome) {
-        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            r += QLatin1Char('_');
-        else
-            r += c;
-    }
-    int inicio = 0;
-    int fim = r.size();
-    while (inicio < fim && (r.at(inicio) == QLatin1Char('.') || r.at(inicio).isSpace()))
-        ++inicio;
-    while (fim > inicio && (r.at(fim - 1) == QLatin1Char('.') || r.at(fim - 1).isSpace()))
-        --fim;
-    return r.mid(inicio, fim - inicio);
+    return RetornaNomeArquivoSeguro(nome);
 }
 
 } // namespace

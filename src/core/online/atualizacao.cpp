@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdlib>
@@ -114,6 +115,13 @@ QString MensagemAtualizacaoRecusada(const QString &paginaAplicativo)
         + paginaAplicativo + QStringLiteral(").\n\nEsta aplicação será encerrada.");
 }
 
+QString PastaAtualizacoes(const ContextoAtualizacao &contexto)
+{
+    if (!contexto.dirAtualizacoes.isEmpty())
+        return QDir::cleanPath(contexto.dirAtualizacoes);
+    return QDir::cleanPath(QDir(contexto.dirCorrente).filePath(QLatin1String(NomePastaAtualizacoes)));
+}
+
 QString MensagemInstaladorNaoVerificado(const QString &paginaAplicativo)
 {
     return QStringLiteral("Não foi possível confirmar a autenticidade do programa instalador baixado; por "
@@ -153,42 +161,79 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
     if (documento->exibirMsgPre)
         interacao.mensagem(MensagemNovaVersao(*documento), QString::fromUtf8(TituloAtualizacao));
 
-    const QString caminhoInstalador = pasta.filePath(documento->arquivoInstalacao);
-    if (acoes.arquivoEmUso && acoes.arquivoEmUso(caminhoInstalador)) {
-        interacao.mensagem(QString::fromUtf8(MensagemInstaladorEmUso), QString::fromUtf8(TituloAtualizacao),
-                           TipoMensagem::Aviso);
-        return 0;
+    // An installer still running from an earlier update.
+    const QString pastaAtualizacoes = PastaAtualizacoes(contexto);
+    if (acoes.arquivoEmUso) {
+        for (const QString &anterior : QDir(pastaAtualizacoes).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString caminho =
+                pastaAtualizacoes + QLatin1Char('/') + anterior + QLatin1Char('/') + QLatin1String(NomeInstaladorBaixado);
+            if (QFileInfo::exists(caminho) && acoes.arquivoEmUso(caminho)) {
+                interacao.mensagem(QString::fromUtf8(MensagemInstaladorEmUso),
+                                   QString::fromUtf8(TituloAtualizacao), TipoMensagem::Aviso);
+                return 0;
+            }
+        }
     }
 
+    // Installing ends the program: No is the safe default.
     const bool instalar = interacao.confirma(
         PerguntaAtualizacao(propria, documento->versaoAtual, documento->arquivoInstalacao, pagina),
-        QString::fromUtf8(TituloAtualizacao), Botao::Sim);
+        QString::fromUtf8(TituloAtualizacao), Botao::Nao);
     if (!instalar) {
         interacao.mensagem(MensagemAtualizacaoRecusada(pagina), QString::fromUtf8(TituloAtualizacao));
         return encerra(acoes);
     }
+
+    const auto naoVerificado = [&]() {
+        interacao.mensagem(MensagemInstaladorNaoVerificado(pagina), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Aviso);
+        if (acoes.abre)
+            acoes.abre(QUrl(pagina));
+        return 0;
+    };
+    // Only an installer whose digest the version document vouches for is
+    // ever saved: without one, nothing is downloaded at all.
+    if (documento->sha256Instalacao.isEmpty())
+        return naoVerificado();
+
+    // A folder made for this update alone (mkdtemp: it did not exist), so
+    // the download can neither replace nor take the place of any other file.
+    if (!QDir().mkpath(pastaAtualizacoes)) {
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Erro);
+        return 0;
+    }
+    QTemporaryDir pastaDestaAtualizacao(pastaAtualizacoes + QStringLiteral("/versao-XXXXXX"));
+    if (!pastaDestaAtualizacao.isValid()) {
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Erro);
+        return 0;
+    }
+    const QString caminhoInstalador = pastaDestaAtualizacao.filePath(QLatin1String(NomeInstaladorBaixado));
+    // Removes what this update created: its installer, then its folder
+    // (rmdir leaves a folder that somehow holds anything else).
+    const auto removeEstaAtualizacao = [&]() {
+        QFile::remove(caminhoInstalador);
+        QDir().rmdir(pastaDestaAtualizacao.path());
+    };
+    pastaDestaAtualizacao.setAutoRemove(false);
 
     OpcoesDownload opcoesInstalador = contexto.opcoesInstalador;
     if (!opcoesInstalador.interacao)
         opcoesInstalador.interacao = &interacao;
     if (!DownloadArquivo(UrlInstalador(contexto.enderecos, documento->arquivoInstalacao), caminhoInstalador,
                          opcoesInstalador)) {
+        removeEstaAtualizacao();
         interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
                            TipoMensagem::Erro);
         return 0;
     }
 
-    // Only an installer whose digest the version document vouches for is run.
-    // Anything else is removed, so that nobody starts it by hand from the
-    // application folder either.
-    if (documento->sha256Instalacao.isEmpty()
-        || sha256DoArquivo(caminhoInstalador) != documento->sha256Instalacao) {
-        QFile::remove(caminhoInstalador);
-        interacao.mensagem(MensagemInstaladorNaoVerificado(pagina), QString::fromUtf8(TituloAtualizacao),
-                           TipoMensagem::Aviso);
-        if (acoes.abre)
-            acoes.abre(QUrl(pagina));
-        return 0;
+    // A file that does not match the digest is removed, so that nobody
+    // starts it by hand either.
+    if (sha256DoArquivo(caminhoInstalador) != documento->sha256Instalacao) {
+        removeEstaAtualizacao();
+        return naoVerificado();
     }
 
     interacao.status(QString::fromUtf8(StatusPreparandoInstalador));

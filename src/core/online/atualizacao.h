@@ -38,19 +38,36 @@ struct AcoesAtualizacao
     static AcoesAtualizacao padrao();
 };
 
+// The name under which a downloaded installer is saved; the name the version
+// document offers is only shown to the user.
+inline constexpr const char *NomeInstaladorBaixado = "instalador_quorvel.exe";
+// The folder, inside the application folder, that holds one folder per
+// update; nothing else is ever written there.
+inline constexpr const char *NomePastaAtualizacoes = "Atualizacoes";
+
 struct ContextoAtualizacao
 {
-    QString dirCorrente;         // the application folder (receives the document and the installer)
+    QString dirCorrente;         // the application folder (receives the version document)
+    // Where the installers go: a new folder of its own for each update is
+    // created below it. Empty: dirCorrente + NomePastaAtualizacoes.
+    QString dirAtualizacoes;
     EnderecosOnline enderecos = EnderecosOnline::padrao();
     QString nomePrograma = QLatin1String(NomeProgramaVersao);
     QString versaoPropria;       // empty: VersaoAtual()
-    OpcoesDownload opcoesDocumento = limitaTamanho(1024 * 1024);
-    OpcoesDownload opcoesInstalador = limitaTamanho(Q_INT64_C(1024) * 1024 * 1024);
+    // The version document is asked for while the main window waits at
+    // start-up: a few seconds at most, however the server behaves.
+    OpcoesDownload opcoesDocumento = limita(1024 * 1024, 5000, PrazoDocumentoVersaoMs);
+    OpcoesDownload opcoesInstalador = limita(Q_INT64_C(1024) * 1024 * 1024, 30000, 60 * 60 * 1000);
 
-    static OpcoesDownload limitaTamanho(qint64 bytes)
+    static constexpr int PrazoDocumentoVersaoMs = 10000;
+
+    static OpcoesDownload limita(qint64 bytes, int msEspera, int msTotal)
     {
         OpcoesDownload o;
         o.tamanhoMaximo = bytes;
+        o.msConexao = msEspera;
+        o.msInatividade = msEspera;
+        o.msTotal = msTotal;
         return o;
     }
 };
@@ -61,10 +78,14 @@ inline constexpr int FalhaAoEncerrar = 4;
 // The version check and self-update, run at every activation of the main
 // window while connected. Downloads the version document into the
 // application folder and, when it offers a newer version, tells and asks the
-// user through `interacao`. Yes downloads the installer and starts it only
-// when its SHA-256 matches the one the document carries, then ends the
-// program; an installer that cannot be verified is deleted and never run, and
-// the user is sent to the program's page. No ends the program after a
+// user through `interacao` (No is the default answer). Yes downloads the
+// installer, but only when the document carries its SHA-256: into a new
+// folder made for this update (never the application folder), under
+// NomeInstaladorBaixado; it is started only when its digest matches, then
+// the program ends. An installer without a digest is never downloaded; one
+// whose digest does not match is deleted with its folder and never run; in
+// both cases the user is sent to the program's page. No file the update did
+// not create itself is ever replaced or deleted. No ends the program after a
 // message. Every failure of the check itself (no document, unreadable
 // document) is silent. Returns 0, or 4 when ending the program failed.
 int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &interacao,
@@ -76,6 +97,8 @@ QString PerguntaAtualizacao(const QString &versaoPropria, const QString &versaoO
                             const QString &arquivoInstalacao, const QString &paginaAplicativo);
 QString MensagemAtualizacaoRecusada(const QString &paginaAplicativo);
 QString MensagemInstaladorNaoVerificado(const QString &paginaAplicativo);
+// The folder that receives installers for `contexto`.
+QString PastaAtualizacoes(const ContextoAtualizacao &contexto);
 // The texts below are UTF-8: take them with QString::fromUtf8.
 inline constexpr const char *TituloAtualizacao = "Atualização de versão";
 inline constexpr const char *StatusPesquisandoVersoes = "Pesquisando novas versões...";

@@ -4,6 +4,7 @@
 #include "online/rede.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -54,6 +55,8 @@ public:
 
     void executa()
     {
+        if (m_opcoes.msTotal > 0)
+            m_prazo.setRemainingTime(m_opcoes.msTotal);
         QNetworkAccessManager gerente;
         rede::configuraProxy(gerente);
         // Redirects are followed here, hop by hop, so each one is judged
@@ -87,6 +90,16 @@ private:
         relogio.setSingleShot(true);
         QTimer sondaCancelamento;
         sondaCancelamento.setInterval(100);
+        QTimer prazoTotal;
+        prazoTotal.setSingleShot(true);
+        QObject::connect(&prazoTotal, &QTimer::timeout, [this] { prazoEsgotado(); });
+        if (!m_prazo.isForever()) {
+            if (m_prazo.hasExpired()) {
+                prazoEsgotado();
+                return;
+            }
+            prazoTotal.start(int(qMax<qint64>(1, m_prazo.remainingTime())));
+        }
 
         QObject::connect(&relogio, &QTimer::timeout, [this] {
             falha(Falha::TempoEsgotado,
@@ -115,7 +128,15 @@ private:
             laco.exec(QEventLoop::ExcludeUserInputEvents);
         relogio.stop();
         sondaCancelamento.stop();
+        prazoTotal.stop();
         QObject::disconnect(m_resposta, nullptr, nullptr, nullptr);
+    }
+
+    void prazoEsgotado()
+    {
+        falha(Falha::TempoEsgotado, QStringLiteral("O download de %1 não terminou no tempo total de %2 segundos.")
+                                        .arg(m_atual.toDisplayString())
+                                        .arg((m_opcoes.msTotal + 999) / 1000));
     }
 
     void descarta()
@@ -278,6 +299,7 @@ private:
     QUrl m_atual;
     QNetworkReply *m_resposta = nullptr;
     int m_redirecionamentos = 0;
+    QDeadlineTimer m_prazo{QDeadlineTimer::Forever};  // the whole download's deadline
     qint64 m_descartados = 0;  // bytes of error pages and redirects thrown away
     static constexpr qint64 LimiteDescarte = 1024 * 1024;
 };

@@ -12,6 +12,10 @@ struct OpcoesDownload
 {
     int msConexao = 15000;        // limit until the server starts answering
     int msInatividade = 30000;    // limit with no bytes arriving once it answered
+    // Limit for the whole download, redirects included, however steadily the
+    // bytes arrive (a server that sends one byte at a time never trips the
+    // idle limit). 0 = none.
+    int msTotal = 10 * 60 * 1000;
     qint64 tamanhoMaximo = 0;     // bytes; 0 = no limit
     int maxRedirecionamentos = 5;
     // Progress (bytes received, total or 0) and the user's request to stop.
@@ -25,7 +29,7 @@ struct ResultadoDownload
         EnderecoInvalido,   // not an http(s) address
         Gravacao,           // the destination could not be created or written
         Conexao,            // connection refused, name not found, reset...
-        TempoEsgotado,      // no answer or no data within the limits
+        TempoEsgotado,      // no answer, no data or not the whole body within the limits
         StatusHttp,         // the server answered with a status other than 2xx
         Incompleto,         // fewer bytes than the server announced
         TamanhoExcedido,    // larger than tamanhoMaximo

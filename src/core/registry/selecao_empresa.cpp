@@ -78,10 +78,13 @@ QString prefixoAteAno(const TEmpresa &e)
     QString codigo = e.FL_REGIME + e.FL_FINALIDADE + e.FL_MODALIDADE;
     if (finalidade45(f))
         codigo += e.FL_SUBMODALIDADE;
-    return QStringLiteral("AE") + e.CD_IE + QLatin1Char('_') + codigo + QLatin1Char('_') + e.DS_DISPOSITIVO.left(2)
-           + PadRight(e.NR_DISPOSITIVO.trimmed(), 6, QLatin1Char('0'))
+    // Every part taken from the company record is cleaned: whatever the
+    // company file holds, the name stays one file name in its folder.
+    const auto limpo = [](const QString &parte) { return RetornaNomeArquivoSeguro(parte); };
+    return QStringLiteral("AE") + limpo(e.CD_IE) + QLatin1Char('_') + limpo(codigo) + QLatin1Char('_')
+           + limpo(e.DS_DISPOSITIVO.left(2)) + PadRight(limpo(e.NR_DISPOSITIVO.trimmed()), 6, QLatin1Char('0'))
            + (finalidade12(f) ? QLatin1Char('.') : QLatin1Char('_'))
-           + PadRight(e.NR_DISPOSITIVO_ANO.trimmed(), 4, QLatin1Char('0'));
+           + PadRight(limpo(e.NR_DISPOSITIVO_ANO.trimmed()), 4, QLatin1Char('0'));
 }
 
 // Copies `de` to `para` when `de` exists and `para` does not; the original stays.
@@ -218,15 +221,17 @@ QString RetornaSufixoInscricaoUnica(const TEmpresa &e)
 {
     if (e.FL_IE_UNICA.trimmed() != QLatin1String("S"))
         return QString();
-    return QStringLiteral("_FL") + PadLeft(e.CD_CNPJ.mid(8, 4), 4, QLatin1Char('0'));
+    return QStringLiteral("_FL") + PadLeft(RetornaNomeArquivoSeguro(e.CD_CNPJ.mid(8, 4)), 4, QLatin1Char('0'));
 }
 
 QString RetornaNomeBaseEmpresa(const TEmpresa &e)
 {
     QString periodo;
     if (finalidade45(e.FL_FINALIDADE))
-        periodo = QStringLiteral("_MA") + PadLeft(e.DS_MES_APURACAO.trimmed(), 6, QLatin1Char('0'))
-                  + QStringLiteral("_LD") + PadLeft(e.DS_MES_RELV.trimmed(), 6, QLatin1Char('0'));
+        periodo = QStringLiteral("_MA") + PadLeft(RetornaNomeArquivoSeguro(e.DS_MES_APURACAO.trimmed()), 6,
+                                                  QLatin1Char('0'))
+                  + QStringLiteral("_LD")
+                  + PadLeft(RetornaNomeArquivoSeguro(e.DS_MES_RELV.trimmed()), 6, QLatin1Char('0'));
     else
         periodo = QStringLiteral("_DR") + dataAAAAMMDD(e.DS_DATABASE);
     return prefixoAteAno(e) + periodo + RetornaSufixoInscricaoUnica(e);

@@ -78,6 +78,42 @@ bool MesRelvVisivel(const EscolhasCadastro &c)
 
 // ---------------------------------------------------------------------------
 
+// The fields that become part of the company's file names must have their
+// forms: the provision's kind is its two-letter abbreviation ("RS", "DC"),
+// its number and year are digits, and the CNPJ (whose branch part names the
+// files of a single registration) holds only letters and digits.
+QString ValidaCamposDoNomeDeArquivo(const QString &dispositivo, const QString &numero, const QString &ano,
+                                   bool inscricaoUnica, const QString &cnpj)
+{
+    const auto somente = [](const QString &texto, bool letras) {
+        for (QChar c : texto) {
+            const char16_t u = c.unicode();
+            const bool digito = u >= u'0' && u <= u'9';
+            const bool letra = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+            if (!(letras ? letra : digito))
+                return false;
+        }
+        return true;
+    };
+    QString m;
+    if (!somente(dispositivo.left(2), true))
+        m += QStringLiteral("Dispositivo legal: tipo inválido (") + dispositivo + QStringLiteral(")!") + nl;
+    if (!somente(numero.trimmed(), false))
+        m += QStringLiteral("Dispositivo legal: o número deve conter somente dígitos (") + numero
+             + QStringLiteral(")!") + nl;
+    if (!somente(ano.trimmed(), false))
+        m += QStringLiteral("Dispositivo legal: o ano deve conter somente dígitos (") + ano + QStringLiteral(")!")
+             + nl;
+    if (inscricaoUnica) {
+        bool alfanumerico = true;
+        for (QChar c : cnpj.trimmed())
+            alfanumerico = alfanumerico && (somente(QString(c), true) || somente(QString(c), false));
+        if (!alfanumerico)
+            m += QStringLiteral("CNPJ deve conter somente letras e dígitos (") + cnpj + QStringLiteral(")!") + nl;
+    }
+    return m;
+}
+
 QString ValidaDadosEmpresa(Tabela &t, EscolhasCadastro &cadastro, bool regrasAtivas, GruposNFe *gruposNFe,
                            const QDate &hoje)
 {
@@ -301,6 +337,11 @@ QString ValidaDadosEmpresa(Tabela &t, EscolhasCadastro &cadastro, bool regrasAti
         m += QStringLiteral("Vínculo empresarial não informado!") + nl;
     }
 
+    // Values that cannot be part of the company's file names.
+    m += ValidaCamposDoNomeDeArquivo(texto(t, "DS_DISPOSITIVO"), texto(t, "NR_DISPOSITIVO"),
+                                     texto(t, "NR_DISPOSITIVO_ANO"),
+                                     texto(t, "FL_IE_UNICA").trimmed() == QLatin1String("S"), texto(t, "CD_CNPJ"));
+
     // Values the company file cannot hold.
     m += CaracteresInvalidosEmpresa(t);
     return m;
@@ -347,6 +388,9 @@ QString ValidacaoBasicaEmpresa(TEmpresa &e, const EscolhasCadastro &cadastro)
             e.NR_DISPOSITIVO = QStringLiteral("0000");
         if (e.NR_DISPOSITIVO_ANO.trimmed().isEmpty())
             e.NR_DISPOSITIVO_ANO = QStringLiteral("0000");
+        // The values that make up the file names of its declarations.
+        m += ValidaCamposDoNomeDeArquivo(e.DS_DISPOSITIVO, e.NR_DISPOSITIVO, e.NR_DISPOSITIVO_ANO,
+                                         e.FL_IE_UNICA.trimmed() == QLatin1String("S"), e.CD_CNPJ);
     } catch (const std::exception &) {
         m = QStringLiteral("Erro ao executar a validação dos dados básicos da empresa!");
     }

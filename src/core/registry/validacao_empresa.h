@@ -61,6 +61,17 @@ QString FinaModaDaTela(const EscolhasCadastro &cadastro);
 QString ValidaDadosEmpresa(Tabela &empresas, EscolhasCadastro &cadastro, bool regrasAtivas,
                            GruposNFe *gruposNFe = nullptr, const QDate &hoje = QDate::currentDate());
 
+// The forms of the fields that become part of the file names of a company's
+// declarations (both checks end with it): the provision's kind (first two
+// characters of DS_DISPOSITIVO) letters only, its number and year digits
+// only, and, for a single registration, the CNPJ letters and digits only.
+// Messages: "Dispositivo legal: tipo inválido (<DS_DISPOSITIVO>)!",
+// "Dispositivo legal: o número deve conter somente dígitos (<NR_DISPOSITIVO>)!",
+// "Dispositivo legal: o ano deve conter somente dígitos (<NR_DISPOSITIVO_ANO>)!",
+// "CNPJ deve conter somente letras e dígitos (<CD_CNPJ>)!", each followed by "\n".
+QString ValidaCamposDoNomeDeArquivo(const QString &dispositivo, const QString &numero, const QString &ano,
+                                   bool inscricaoUnica, const QString &cnpj);
+
 // The session form: the session's company table, screen choices and active
 // rules; sets ErroDadosEmpresa and GruposChavesNFe.
 QString ValidaDadosEmpresa(Sessao &sessao, const QDate &hoje = QDate::currentDate());

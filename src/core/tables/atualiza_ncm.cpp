@@ -1,5 +1,7 @@
 #include "tables/atualiza_ncm.h"
 
+#include "util/gravacao_segura.h"
+
 #include "app/interacao.h"
 
 #include <QDir>
@@ -262,7 +264,10 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
         return r;
     }
 
-    // 3. Backup of the installed table.
+    // 3. Backup of the installed table: a copy, so that the installed table
+    // stays in place until the new one replaces it in one step (the table is
+    // saved through a temporary file beside it); a process killed at any
+    // moment leaves the old table or the new one, never none.
     interacao.status(QStringLiteral("Atualizando tabela NCM..."));
     if (QFile::exists(arquivos.tabelaInstalada)) {
         const QDateTime momento = agora();
@@ -270,7 +275,7 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
         // Two updates in the same minute must not lose the first backup.
         for (int n = 2; QFile::exists(backup); ++n)
             backup = arquivos.backupEm(momento).chopped(4) + QStringLiteral("_%1.bin").arg(n);
-        if (QFile::rename(arquivos.tabelaInstalada, backup))
+        if (QFile::copy(arquivos.tabelaInstalada, backup))
             r.backup = backup;
     }
     const auto restauraInstalada = [&]() { copiaSeFaltar(r.backup, arquivos.tabelaInstalada); };
@@ -369,8 +374,13 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
                                    FormataMilharNcm(static_cast<qint64>(tabela.size())));
                 r.situacao = S::Concluida;
             } else {
-                QFile::remove(arquivos.tabelaInstalada);
-                restauraInstalada();
+                // A failed save may have left anything there: the backup
+                // goes back, in one step.
+                QFile copia(r.backup);
+                if (!r.backup.isEmpty() && copia.open(QIODevice::ReadOnly))
+                    gravaArquivoSeguro(arquivos.tabelaInstalada, copia.readAll());
+                else
+                    restauraInstalada();
                 interacao.mensagem(QStringLiteral("Não foi possível gravar a tabela NCM atualizada no arquivo ") +
                                        QDir::toNativeSeparators(arquivos.tabelaInstalada) +
                                        QStringLiteral("!\n\nO arquivo anterior foi mantido."),

@@ -4,11 +4,13 @@
 #include "app/interacao.h"
 #include "app/pastas.h"
 #include "app/tabela.h"
+#include "util/gravacao_segura.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 namespace quorvel {
@@ -31,14 +33,25 @@ void restauraIndice(Tabela &t)
     t.primeiro();
 }
 
-// Puts `backup` back as `instalada`, replacing whatever is there.
-bool restauraBackup(const QString &backup, const QString &instalada)
+// Replaces `destino` with the contents of `origem` in one step (through a
+// temporary file beside `destino`).
+bool substituiPorCopia(const QString &origem, const QString &destino)
 {
-    if (backup.isEmpty() || !QFileInfo::exists(backup))
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly))
         return false;
-    if (QFileInfo::exists(instalada) && !QFile::remove(instalada))
-        return false;
-    return QFile::rename(backup, instalada);
+    return gravaArquivoSeguro(destino, [&entrada](QIODevice &saida, QString &) {
+        char bloco[64 * 1024];
+        for (;;) {
+            const qint64 n = entrada.read(bloco, sizeof bloco);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            if (saida.write(bloco, n) != n)
+                return false;
+        }
+    });
 }
 
 } // namespace
@@ -111,17 +124,27 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
     QDir().mkpath(pastas.DirBIN());
     bool ok = true;
     const bool existia = QFileInfo::exists(instalada);
+    // The backup is a copy: the installed table stays in place until the
+    // downloaded one, checked, replaces it in one step.
     if (existia) {
         r.backup = NomeBackupTabelaNcm(pastas, agora);
-        ok = QFile::rename(instalada, r.backup);
+        ok = QFile::copy(instalada, r.backup);
         if (!ok)
             r.backup.clear();
     }
+    // The download goes to a file of its own beside the table.
+    QTemporaryFile baixada(pastas.DirBIN() + QStringLiteral("/TabNcmCopia_XXXXXX.bin"));
     if (ok)
-        ok = download && !url.isEmpty() && download(url, instalada);
+        ok = baixada.open();
+    if (ok) {
+        baixada.close();
+        ok = download && !url.isEmpty() && download(url, baixada.fileName());
+    }
     LinhasNcm linhas;
     if (ok)
-        ok = LeArquivoTabelaNcm(instalada, linhas) && !linhas.empty();
+        ok = LeArquivoTabelaNcm(baixada.fileName(), linhas) && !linhas.empty();
+    if (ok)
+        ok = substituiPorCopia(baixada.fileName(), instalada);
     if (ok) {
         tabela.removeFiltro();
         tornaCamposGravaveis(tabela);
@@ -136,9 +159,11 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
         return r;
     }
 
-    if (restauraBackup(r.backup, instalada)) {
-        // The table goes back to the restored file (it was not touched, but
-        // the file on disk is now the one it should mirror).
+    if (!r.backup.isEmpty() && QFileInfo::exists(instalada)) {
+        // The installed table was never touched; the copy made for this
+        // update goes.
+        QFile::remove(r.backup);
+        // The table mirrors the installed file again.
         LinhasNcm anteriores;
         if (LeArquivoTabelaNcm(instalada, anteriores)) {
             tabela.removeFiltro();
@@ -153,11 +178,9 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
             QString(), TipoMensagem::Erro);
         r.backup.clear();
     } else {
-        // No backup. When there was no installed table, a bad download must
-        // not stay as one; when the installed table could not be moved aside
-        // it was never touched and stays.
-        if (!existia)
-            QFile::remove(instalada);
+        // No backup: either there was no installed table (and none is
+        // made of a bad download) or it could not be copied and was never
+        // touched.
         interacao.mensagem(QStringLiteral("Ocorreu um erro ao tentar atualizar a tabela de NCM!"), QString(),
                            TipoMensagem::Erro);
     }

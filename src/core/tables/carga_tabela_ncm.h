@@ -18,6 +18,10 @@ class Tabela;
 // interrupted download).
 constexpr qint64 TamanhoMinimoTabelaNcmPublicada = 2500000;
 
+// Total time allowed to the download of the published copy at start-up,
+// while the main window waits (the real table is about 3 MB).
+constexpr int PrazoDownloadTabelaNcmInicialMs = 60000;
+
 // The installed table of the program's first start: when
 // Arquivos_BIN/TabNCM.bin does not exist, it is built from the shipped
 // nomenclature found in `pastasNomenclatura` (LocalizaNomenclaturaDistribuida)

@@ -331,4 +331,23 @@ QString NomeDaEntrada(const QString &entrada)
     return entrada.mid(entrada.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString RetornaNomeArquivoSeguro(const QString &nome)
+{
+    QString r;
+    r.reserve(nome.size());
+    for (QChar c : nome) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("\\/:*?\"<>|").contains(c))
+            r += QLatin1Char('_');
+        else
+            r += c;
+    }
+    qsizetype inicio = 0;
+    qsizetype fim = r.size();
+    while (inicio < fim && (r.at(inicio) == QLatin1Char('.') || r.at(inicio).isSpace()))
+        ++inicio;
+    while (fim > inicio && (r.at(fim - 1) == QLatin1Char('.') || r.at(fim - 1).isSpace()))
+        --fim;
+    return r.mid(inicio, fim - inicio);
+}
+
 } // namespace quorvel

@@ -142,4 +142,10 @@ void ListarArquivos(const QString &padrao, QStringList &lista);
 // The file name of a ListarArquivos entry (the text after its last "/").
 QString NomeDaEntrada(const QString &entrada);
 
+// A text made safe as (part of) a file name: control characters, path
+// separators and the characters Windows refuses in names (\ / : * ? " < > |)
+// become "_", and leading or trailing dots and blanks are dropped, so the
+// name always stays in the folder it is put in.
+QString RetornaNomeArquivoSeguro(const QString &nome);
+
 } // namespace quorvel

@@ -6,7 +6,11 @@
 #include "online/atualizacao.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -102,7 +106,18 @@ protected:
     void publica(const Documento &d) { servidor.define(caminhoDocumento, RespostaHttp::ok(d.xml(), "text/plain")); }
     int executa() { return AtualizaVersaoAplicativo(contexto, interacao, observado.acoes()); }
     QString pagina() const { return servidor.base() + "/empresas/substituicao_tributaria/apuracao_estoque/"; }
-    QString arquivoInstalador() const { return pasta.arquivo("quorvel_instalacao.exe"); }
+    // The installers saved by updates: each in a folder of its own below
+    // "Atualizacoes", under the program's name.
+    QStringList instaladoresBaixados() const
+    {
+        QStringList r;
+        QDirIterator it(pasta.arquivo("Atualizacoes"), {"instalador_quorvel.exe"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            r << it.next();
+        r.sort();
+        return r;
+    }
 
     // Messages and questions, in order, tagged.
     QStringList dialogos() const
@@ -174,9 +189,11 @@ TEST_F(AtualizaVersao, SimComDigestCorretoIniciaOInstaladorEEncerra)
     }
 
     ASSERT_EQ(observado.iniciados.size(), 1);
-    EXPECT_EQ(observado.iniciados[0].first, arquivoInstalador());
+    ASSERT_EQ(instaladoresBaixados().size(), 1);
+    EXPECT_EQ(observado.iniciados[0].first, instaladoresBaixados().first());
     EXPECT_EQ(observado.iniciados[0].second, QStringList());
-    EXPECT_EQ(pasta.le("quorvel_instalacao.exe"), instalador);
+    EXPECT_EQ(pasta.le(instaladoresBaixados().first().mid(pasta.caminho().size() + 1)), instalador);
+    EXPECT_FALSE(QFile::exists(pasta.arquivo("quorvel_instalacao.exe"))) << "the offered name is only shown";
     EXPECT_EQ(observado.esperas, QList<int>{4000});
     EXPECT_EQ(observado.encerramentos, 1);
     EXPECT_EQ(observado.interrupcoes, 0);
@@ -213,9 +230,12 @@ TEST_F(AtualizaVersao, InstaladorSemDigestValidoNaoRoda)
         EXPECT_TRUE(observado.iniciados.isEmpty()) << c.nome;
         EXPECT_EQ(observado.abertos, QList<QUrl>{QUrl(pagina())}) << c.nome;
         EXPECT_EQ(observado.encerramentos, 0) << c.nome;
-        EXPECT_FALSE(QFile::exists(arquivoInstalador())) << c.nome << ": the unverified file is removed";
+        EXPECT_EQ(instaladoresBaixados(), QStringList()) << c.nome << ": the unverified file is removed";
+        EXPECT_EQ(QDir(pasta.arquivo("Atualizacoes")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList()) << c.nome << ": with its folder";
     }
-    EXPECT_EQ(servidor.contagem(caminhoInstalador), 2);
+    // Without a digest the installer is not even downloaded.
+    EXPECT_EQ(servidor.contagem(caminhoInstalador), 1);
 }
 
 TEST_F(AtualizaVersao, NaoAvisaEEncerraSemBaixarNada)
@@ -279,6 +299,8 @@ TEST_F(AtualizaVersao, InstaladorEmUsoIndisponivelOuQueNaoInicia)
         {"processo não inicia", false, RespostaHttp::ok(instalador), false, "M: " + falha, 1},
     };
     publica(Documento());
+    // The installer of an earlier update, which may still be running.
+    pasta.escreve("Atualizacoes/versao-anterior/instalador_quorvel.exe", instalador);
     for (const Caso &c : casos) {
         servidor.define(caminhoInstalador, c.instalador);
         interacao.limpa();
@@ -322,4 +344,106 @@ TEST_F(AtualizaVersao, DocumentoIndisponivelOuInvalidoPulaAVerificacao)
     EXPECT_EQ(servidor.contagem(caminhoInstalador), 0);
     EXPECT_TRUE(observado.iniciados.isEmpty());
     EXPECT_EQ(observado.encerramentos, 0);
+}
+
+namespace {
+
+// Every file below `raiz` (relative name -> contents and permissions).
+QMap<QString, QByteArray> retrato(const QString &raiz)
+{
+    QMap<QString, QByteArray> r;
+    QDirIterator it(raiz, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        QFile f(caminho);
+        const QByteArray conteudo = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ilegível)");
+        r.insert(QDir(raiz).relativeFilePath(caminho),
+                 conteudo + "|permissões " + QByteArray::number(int(QFile::permissions(caminho))));
+    }
+    return r;
+}
+
+} // namespace
+
+// A version document that offers, as the installer's name, the name of a file
+// the program keeps: whatever the digest says, that file (and every other one
+// already there) stays exactly as it was, and only a verified download, saved
+// under the program's own name in a new folder, is ever started.
+TEST_F(AtualizaVersao, NomeOfertadoDeArquivoDeDadosNuncaTocaOsArquivosExistentes)
+{
+    const QStringList nomes = {"Empresas.txt", "Empresas.bkp", "CONFIG.ini", "TabNCM.bin", "XmlDicio.xml",
+                               "TempoEstoques.bin", "parametros_Apuracoes_ST.txt", "instalador_quorvel.exe"};
+    enum class Digest { Correto, Ausente, Errado };
+    for (const QString &nome : nomes) {
+        for (const Digest modo : {Digest::Correto, Digest::Ausente, Digest::Errado}) {
+            SCOPED_TRACE(nome.toStdString() + " / digest " + std::to_string(int(modo)));
+            PastaTemporaria dados;
+            for (const char *existente : {"Empresas.txt", "Empresas.bkp", "CONFIG.ini", "TabNCM.bin",
+                                             "XmlDicio.xml", "TempoEstoques.bin", "Arquivos_BIN/TabNCM.bin",
+                                             "Arquivos_Usuarios/Empresas.txt", "Atualizacoes/instalador_quorvel.exe",
+                                             "Atualizacoes/versao-antiga/instalador_quorvel.exe"})
+                dados.escreve(QString::fromUtf8(existente),
+                              QByteArray("dados do usuário em ") + existente + " — não apagar");
+            const QMap<QString, QByteArray> antes = retrato(dados.caminho());
+
+            Documento d;
+            d.digest = modo == Digest::Correto ? sha256(instalador)
+                       : modo == Digest::Errado ? sha256("outro")
+                                                : QByteArray();
+            QByteArray xml = d.xml();
+            xml.replace("<arquivoInstalacao>quorvel_instalacao.exe", QByteArray("<arquivoInstalacao>" + nome.toUtf8()));
+            servidor.define(caminhoDocumento, RespostaHttp::ok(xml, "text/plain"));
+            servidor.define("/empresas/substituicao_tributaria/apuracao_estoque/" + nome, RespostaHttp::ok(instalador));
+            contexto.dirCorrente = dados.caminho();
+            observado = Observado();
+            interacao.limpa();
+            interacao.enfileiraResposta(Botao::Sim);
+
+            EXPECT_EQ(executa(), 0);
+
+            QMap<QString, QByteArray> depois = retrato(dados.caminho());
+            // The version document is the program's own file, rewritten by design.
+            EXPECT_EQ(depois.take("parametros_Apuracoes_ST.txt").left(xml.size()), xml);
+            QStringList novos;
+            for (auto it = depois.begin(); it != depois.end();) {
+                if (!antes.contains(it.key())) {
+                    novos << it.key();
+                    it = depois.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            EXPECT_EQ(depois, antes) << "a file that was there changed";
+            if (modo == Digest::Correto) {
+                ASSERT_EQ(novos.size(), 1) << novos.join(", ").toStdString();
+                EXPECT_TRUE(novos[0].startsWith("Atualizacoes/versao-")) << novos[0].toStdString();
+                EXPECT_TRUE(novos[0].endsWith("/instalador_quorvel.exe")) << novos[0].toStdString();
+                EXPECT_EQ(dados.le(novos[0]), instalador);
+                ASSERT_EQ(observado.iniciados.size(), 1);
+                EXPECT_EQ(observado.iniciados[0].first, dados.arquivo(novos[0]));
+                EXPECT_EQ(observado.encerramentos, 1);
+            } else {
+                EXPECT_EQ(novos, QStringList());
+                EXPECT_TRUE(observado.iniciados.isEmpty());
+                EXPECT_EQ(observado.encerramentos, 0);
+                EXPECT_EQ(observado.abertos, QList<QUrl>{QUrl(pagina())});
+            }
+        }
+    }
+}
+
+// The install question ends the program whatever the answer; taking the
+// default (Enter) must not download and run anything.
+TEST_F(AtualizaVersao, RespostaPadraoDaPerguntaEhNao)
+{
+    publica(Documento());
+    EXPECT_EQ(executa(), 0);
+    QList<Botao> respostas;
+    for (const EventoInteracao &e : interacao.eventos())
+        if (e.tipo == EventoInteracao::Pergunta)
+            respostas << e.resposta;
+    EXPECT_EQ(respostas, QList<Botao>{Botao::Nao});
+    EXPECT_EQ(servidor.contagem(caminhoInstalador), 0);
+    EXPECT_TRUE(observado.iniciados.isEmpty());
+    EXPECT_EQ(observado.encerramentos, 1);
 }

@@ -13,12 +13,14 @@ using Falha = ResultadoDownload::Falha;
 
 namespace {
 
-// Short limits: a server that never answers ends the test at once.
+// Short limits: a server that never answers, or never finishes, ends the test
+// at once.
 OpcoesDownload opcoesRapidas()
 {
     OpcoesDownload o;
     o.msConexao = 400;
     o.msInatividade = 400;
+    o.msTotal = 2000;
     return o;
 }
 
@@ -52,6 +54,9 @@ TEST(DownloadArquivo, ResultadosESubstituicaoDoDestino)
                     RespostaHttp::redireciona(outraOrigem.url("/files/TabNCM.bin")));
     outraOrigem.define("/files/TabNCM.bin", RespostaHttp::ok("conteúdo de outra origem"));
     servidor.define("/files/laco", RespostaHttp::redireciona("/files/laco"));
+    // A byte every 20 ms: never idle for 400 ms, done only after 40 minutes.
+    servidor.define("/files/gotejado", RespostaHttp::gotejada(conteudo.left(120000), 20));
+    servidor.define("/files/movido-para-gotejado", RespostaHttp::redireciona("/files/gotejado"));
 
     struct Caso
     {
@@ -71,6 +76,9 @@ TEST(DownloadArquivo, ResultadosESubstituicaoDoDestino)
         {"500 com página", servidor.url("/files/erro500"), Falha::StatusHttp, anterior},
         {"truncado", servidor.url("/files/truncado"), Falha::Incompleto, anterior},
         {"servidor mudo", servidor.url("/files/mudo"), Falha::TempoEsgotado, anterior},
+        {"servidor que goteja", servidor.url("/files/gotejado"), Falha::TempoEsgotado, anterior},
+        {"redirecionado para quem goteja", servidor.url("/files/movido-para-gotejado"), Falha::TempoEsgotado,
+         anterior},
         {"http para outra origem", servidor.url("/files/para-outra-origem"), Falha::Redirecionamento, anterior},
         {"laço de redirecionamentos", servidor.url("/files/laco"), Falha::Redirecionamento, anterior},
         {"porta fechada", "http://127.0.0.1:1/x", Falha::Conexao, anterior},

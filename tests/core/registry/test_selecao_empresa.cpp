@@ -370,3 +370,63 @@ TEST(SelecaoEmpresa, EstoqueEsvaziadoSoAoTrocarDeEmpresa)
     EXPECT_EQ(s.dm.cdsDadosEstoque.quantidadeTotal(), 0);
     EXPECT_EQ(s.UltimaIeSelecionada, "1112223334410-3");
 }
+
+// Parts of the base name that come from the company file are cleaned as the
+// report name is: whatever they hold, the name is one file name that stays in
+// its folder.
+TEST(SelecaoEmpresa, NomeBaseComCamposHostisFicaNaPasta)
+{
+    struct C
+    {
+        const char *nome;
+        QString dispositivo, numero, ano, ieUnica, cnpj, mes, relv;
+    };
+    const C casos[] = {
+        {"barra no tipo", "R/ - Resolução", "4855", "2015", "N", cnpjA, "", ""},
+        {"subida de pasta no número", "RS - Resolução", "../..", "2015", "N", cnpjA, "", ""},
+        {"barra invertida e dois pontos no ano", "RS - Resolução", "4855", "C:\\x", "N", cnpjA, "", ""},
+        {"CNPJ pontuado com inscrição única", "RS - Resolução", "4855", "2015", "S", "11.222.333/0001-81", "", ""},
+        {"controle e curingas", "\x01*", "?<>|", "\"\t\n", "S", "12345678\x7f/*?", "", ""},
+        {"meses com barra", "DC - RICMS", "48589", "2023", "N", cnpjA, "01/2024", "../../"},
+    };
+    PastaTemporaria pasta;
+    for (const C &c : casos) {
+        TEmpresa e;
+        e.CD_IE = ieA;
+        e.FL_REGIME = "1";
+        e.FL_FINALIDADE = QString(c.mes.isEmpty() ? "1" : "4");
+        e.FL_MODALIDADE = "1";
+        e.FL_SUBMODALIDADE = "1";
+        e.DS_DISPOSITIVO = c.dispositivo;
+        e.NR_DISPOSITIVO = c.numero;
+        e.NR_DISPOSITIVO_ANO = c.ano;
+        e.DS_DATABASE = "31/12/2023";
+        e.DS_MES_APURACAO = c.mes;
+        e.DS_MES_RELV = c.relv;
+        e.FL_IE_UNICA = c.ieUnica;
+        e.CD_CNPJ = c.cnpj;
+        const QString base = RetornaNomeBaseEmpresa(e);
+        for (const QChar proibido : QStringLiteral("/\\:*?\"<>|\t\n\x01\x7f"))
+            EXPECT_FALSE(base.contains(proibido)) << c.nome << ": " << base.toStdString();
+        EXPECT_TRUE(base.startsWith("AE1234567890179_")) << c.nome;
+        // A file of that name is created in the folder and nowhere else.
+        QFile f(pasta.arquivo(base + ".txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.nome << ": " << base.toStdString();
+        f.close();
+        EXPECT_EQ(QFileInfo(f.fileName()).absolutePath(), QDir(pasta.caminho()).absolutePath()) << c.nome;
+        EXPECT_TRUE(RetornaNomeBaseAnterior(e).isEmpty() || !RetornaNomeBaseAnterior(e).contains('/')) << c.nome;
+    }
+    // The exact form of one: each unsafe character becomes "_".
+    TEmpresa e;
+    e.CD_IE = ieA;
+    e.FL_REGIME = "1";
+    e.FL_FINALIDADE = "1";
+    e.FL_MODALIDADE = "1";
+    e.DS_DISPOSITIVO = "R/ - Resolução";
+    e.NR_DISPOSITIVO = "48/5";
+    e.NR_DISPOSITIVO_ANO = "20:5";
+    e.DS_DATABASE = "31/12/2023";
+    e.FL_IE_UNICA = "S";
+    e.CD_CNPJ = "11.222.333/0001-81";
+    EXPECT_EQ(RetornaNomeBaseEmpresa(e), "AE1234567890179_111_R_0048_5.20_5_DR20231231_FL33_0");
+}

@@ -311,3 +311,49 @@ TEST(ValidacaoEmpresa, AjudaDaInscricaoUnica)
     EXPECT_EQ(DicaCampoEmpresa("DS_MES_RELV", "Lançamento-RELV (mm/aaaa):"), "Informar Lançamento-RELV (mm/aaaa):");
     EXPECT_EQ(CorFocoCadastroEmpresa(), QColor(255, 255, 125));
 }
+
+// The fields that become part of the declaration's file names must have
+// their forms, both where a company is stored and where it is selected.
+TEST(ValidacaoEmpresa, CamposDoNomeDeArquivo)
+{
+    struct C
+    {
+        const char *nome;
+        QString dispositivo, numero, ano, ieUnica, cnpj;
+        QString esperado;
+    };
+    const C casos[] = {
+        {"valores do programa", "RS - Resolução", "4855", "2015", "N", cnpjA, ""},
+        {"nenhuma finalidade", "", "", "", "N", cnpjA, ""},
+        {"inscrição única", "DC - RICMS", "48589", "2023", "S", cnpjA, ""},
+        {"tipo com barra", "R/ - Resolução", "4855", "2015", "N", cnpjA,
+         "Dispositivo legal: tipo inválido (R/ - Resolução)!\n"},
+        {"número e ano com caminho", "RS - Resolução", "../..", "20\\5", "N", cnpjA,
+         "Dispositivo legal: o número deve conter somente dígitos (../..)!\n"
+         "Dispositivo legal: o ano deve conter somente dígitos (20\\5)!\n"},
+        {"CNPJ pontuado com inscrição única", "RS - Resolução", "4855", "2015", "S", "11.222.333/0001-81",
+         "CNPJ deve conter somente letras e dígitos (11.222.333/0001-81)!\n"},
+        {"CNPJ pontuado sem inscrição única não entra no nome", "RS - Resolução", "4855", "2015", "N",
+         "11.222.333/0001-81", ""},
+    };
+    for (const C &c : casos) {
+        EXPECT_EQ(ValidaCamposDoNomeDeArquivo(c.dispositivo, c.numero, c.ano, c.ieUnica == "S", c.cnpj), c.esperado)
+            << c.nome;
+
+        // Where the selected company is checked.
+        Tela tela(1, 1, 0);
+        TEmpresa e;
+        e.CD_IE = ieA;
+        e.DS_REGIME = "1 - Simples Nacional";
+        e.FL_FINALIDADE = "1";
+        e.DS_DATABASE = "31/12/2023";
+        e.DS_DISPOSITIVO = c.dispositivo;
+        e.NR_DISPOSITIVO = c.numero;
+        e.NR_DISPOSITIVO_ANO = c.ano;
+        e.FL_IE_UNICA = c.ieUnica;
+        e.CD_CNPJ = c.cnpj;
+        EXPECT_EQ(ValidacaoBasicaEmpresa(e, tela.cadastro),
+                  c.esperado.isEmpty() ? QString() : "Válidações prévias: \n\n" + c.esperado)
+            << c.nome;
+    }
+}
