@@ -89,6 +89,7 @@ int importarPlanilha(Contexto &ctx, const QString &id, const QString &arquivo, i
     case R::CabecalhoRecusado:
     case R::ColunasRecusadas:
     case R::SemDados:
+    case R::GrandeDemais:
     case R::ExtensaoCsv:
     case R::ExtensaoInvalida:
         return ctx.erro(QStringLiteral("a planilha foi recusada"), SaidaInvalido);

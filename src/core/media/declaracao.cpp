@@ -8,6 +8,7 @@
 #include "media/escrita_xml.h"
 #include "tables/busca_ncm.h"
 #include "util/decimal.h"
+#include "util/profundidade.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -613,11 +614,15 @@ ProtocoloTransmissao leProtocolo(const QByteArray &inicio)
     while (!x.atEnd()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            if (caminho.size() >= ProfundidadeMaximaDocumento)
+                break;
             caminho << x.name().toString();
             if (caminho.size() == 4 && caminho.at(1) == QLatin1String("cabecalho")
                 && caminho.at(2) == QLatin1String("protocolo")) {
                 const QString nome = caminho.last();
-                const QString texto = x.readElementText(QXmlStreamReader::IncludeChildElements);
+                const QString texto = LeTextoElementoXml(x, int(caminho.size()));
+                if (x.hasError())
+                    break;
                 caminho.removeLast();
                 if (nome == QLatin1String("data"))
                     p.data = texto;

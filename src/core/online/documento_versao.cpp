@@ -1,6 +1,7 @@
 #include "online/documento_versao.h"
 
 #include "online/enderecos.h"
+#include "util/profundidade.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -32,6 +33,10 @@ bool NomeInstaladorSeguro(const QString &nome)
 
 std::optional<DocumentoVersao> LeDocumentoVersao(const QByteArray &conteudo, const QString &nomePrograma)
 {
+    // The DOM builds and frees its tree recursively: deep nesting is refused
+    // before it is parsed.
+    if (VerificaProfundidadeXml(conteudo))
+        return std::nullopt;
     QDomDocument doc;
     if (!doc.setContent(conteudo))
         return std::nullopt;

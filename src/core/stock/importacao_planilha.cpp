@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 
 namespace quorvel {
@@ -88,6 +89,27 @@ QString valorParaLinha(const QString &texto, bool descricao)
         v.replace(QLatin1Char('|'), QChar(0x00A6));
     }
     return v;
+}
+
+// A cell's text as it may go into the stock text or the cell report: cut to
+// the field's size (the table keeps no more), a number's text trimmed and
+// cut to TamanhoTextoNumeroPlanilha.
+QString textoCortado(const QString &texto, const Campo &campo)
+{
+    if (campo.tipo == TipoCampo::Texto)
+        return texto.size() > campo.tamanhoEfetivo() ? texto.left(campo.tamanhoEfetivo()) : texto;
+    if (texto.size() <= TamanhoTextoNumeroPlanilha)
+        return texto;
+    return texto.trimmed().left(TamanhoTextoNumeroPlanilha);
+}
+
+// "100.000"
+QString comMilhar(qint64 n)
+{
+    QString s = QString::number(n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
+        s.insert(i, QLatin1Char('.'));
+    return s;
 }
 
 // One preview column as the checks see it.
@@ -412,6 +434,51 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                 break;
             }
 
+            // The size of the stock text the sheet would make, before
+            // anything changes: a sheet that repeats a long text in many rows
+            // must not be copied into every one of them.
+            {
+                QVector<int> campos;
+                for (const QString &nome : cabecalho) {
+                    const int i = estoque.indiceCampo(nome);
+                    campos << (i >= 0 && estoque.campo(i).visivel ? i : -1);
+                }
+                qint64 total = 0;
+                for (int l = 1; l < previa.linhas() && total <= LimiteTextoImportacaoPlanilha; ++l) {
+                    const QStringList &celulas = previa.grade.celulas.at(l);
+                    bool vazia = true;
+                    qint64 daLinha = 0;
+                    for (int c = 0; c < campos.size() && c < celulas.size(); ++c) {
+                        const QString &t = celulas.at(c);
+                        if (vazia && !branco(t))
+                            vazia = false;
+                        if (campos.at(c) >= 0) {
+                            const Campo &campo = estoque.campo(campos.at(c));
+                            daLinha += 1 + std::min<qint64>(t.size(), campo.tipo == TipoCampo::Texto
+                                                                              ? campo.tamanhoEfetivo()
+                                                                              : TamanhoTextoNumeroPlanilha);
+                        }
+                    }
+                    if (vazia)
+                        break;
+                    total += daLinha;
+                }
+                if (total > LimiteTextoImportacaoPlanilha) {
+                    r.situacao = ResultadoImportacaoPlanilha::GrandeDemais;
+                    ui.status(QString());
+                    ui.mensagem(QStringLiteral("A planilha selecionada do arquivo <") + nomeArquivo
+                                    + QStringLiteral("> excede o tamanho aceito para esta importação (")
+                                    + QString::number(LimiteTextoImportacaoPlanilha / (1024 * 1024))
+                                    + QStringLiteral(" MiB")
+                                    + QStringLiteral(" de texto nos campos importáveis).") + QStringLiteral("\n")
+                                    + QStringLiteral("Divida os itens em planilhas menores. Eventuais dados "
+                                                     "anteriores serão preservados."),
+                                TituloImportacaoExcel, TipoMensagem::Aviso);
+                    inconsistencia = true;
+                    break;
+                }
+            }
+
             // The items as they are now, for the way back.
             pg.tituloTexto.clear();
             pg.linhasTexto.clear();
@@ -484,7 +551,8 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                         return QStringLiteral("Linha ") + R + QStringLiteral(" Campo ") + col.nome;
                     };
                     const auto invalido = [&]() -> QString {
-                        return inicio() + QStringLiteral(" (") + texto + QStringLiteral(") inválido");
+                        return inicio() + QStringLiteral(" (") + textoCortado(texto, estoque.campo(col.campo))
+                               + QStringLiteral(") inválido");
                     };
                     if (!col.nome.isEmpty() && QStringLiteral("CD_EAN13").contains(col.nome))
                         continue;
@@ -525,6 +593,16 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                                 pg.linhasTexto << invalido();
                         }
                     }
+                }
+                if (pg.linhasTexto.size() >= LimiteLinhasRelatorioPlanilha) {
+                    pg.linhasTexto << QStringLiteral("ATENÇÃO!!!")
+                                   << QStringLiteral("Linha ") + R
+                                          + QStringLiteral(" Relação interrompida após ")
+                                          + comMilhar(LimiteLinhasRelatorioPlanilha)
+                                          + QStringLiteral(" linhas: corrija os erros indicados e importe "
+                                                           "novamente");
+                    fimDados = l;
+                    break;
                 }
                 if (contadas > 4) {
                     pg.linhasTexto << QStringLiteral("ATENÇÃO!!!")
@@ -587,7 +665,8 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                     const QString &texto = celulas.at(c);
                     if (!texto.isEmpty()) {
                         soSeparadores = false;
-                        linha += valorParaLinha(texto, cols.at(c).nome == QLatin1String("DS_PRODMERC"));
+                        linha += valorParaLinha(textoCortado(texto, estoque.campo(cols.at(c).campo)),
+                                                cols.at(c).nome == QLatin1String("DS_PRODMERC"));
                     }
                     linha += QLatin1Char('|');
                 }

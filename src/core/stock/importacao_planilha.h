@@ -35,6 +35,16 @@ inline const QString AvisoColunasExcedentes =
     QStringLiteral("Dados de colunas em cor esmaecida, quando houver,  indicam colunas excedentes não  "
                    "importáveis (não é necessário removê-las)");
 
+// Bounds on what one import builds in memory. A cell's text goes into the
+// stock text cut to its field's size (a number's text, trimmed, to
+// TamanhoTextoNumeroPlanilha characters); a sheet whose items would make more
+// than LimiteTextoImportacaoPlanilha characters of stock text is refused
+// before anything changes (a real sheet of 100,000 items makes about 15
+// million). The cell report stops after LimiteLinhasRelatorioPlanilha lines.
+constexpr int TamanhoTextoNumeroPlanilha = 64;
+constexpr qint64 LimiteTextoImportacaoPlanilha = qint64(64) * 1024 * 1024;
+constexpr int LimiteLinhasRelatorioPlanilha = 100000;
+
 // Preview grid column widths, in pixels: a new column starts at the default
 // width and is widened to 8 pixels per character of its longest text; a
 // column is never narrowed.
@@ -109,6 +119,7 @@ struct ResultadoImportacaoPlanilha
         CabecalhoRecusado,       // required columns missing (header check)
         ColunasRecusadas,        // a column missing or repeated (count check)
         SemDados,                // the header row only
+        GrandeDemais,            // the items would pass LimiteTextoImportacaoPlanilha; nothing changed
         SemInstantaneo,          // the import snapshot could not be written
         ErrosNasCelulas,         // cell problems listed; nothing imported
         Interrompida,            // cancelled or failed while rows were handled; items restored

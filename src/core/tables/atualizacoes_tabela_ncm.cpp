@@ -5,6 +5,7 @@
 #include "app/pastas.h"
 #include "app/tabela.h"
 #include "util/gravacao_segura.h"
+#include "util/profundidade.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,7 +214,10 @@ bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &sai
         case QXmlStreamReader::EntityReference:
             return falha(QStringLiteral("referência a entidade não é aceita: ") + x.name().toString());
         case QXmlStreamReader::StartElement:
-            ++profundidade;
+            if (++profundidade > ProfundidadeMaximaDocumento)
+                return falha(MensagemProfundidadeExcedida() + QStringLiteral(" (linha %1, coluna %2)")
+                                                                 .arg(x.lineNumber())
+                                                                 .arg(x.columnNumber()));
             if (profundidade == 1) {
                 if (raizVista)
                     return falha(QStringLiteral("mais de um elemento raiz"));
@@ -223,7 +227,7 @@ bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &sai
             } else if (profundidade == 3) {
                 const QString nome = x.name().toString();
                 if (nome == QLatin1String("codigo") || nome == QLatin1String("descricao")) {
-                    const QString texto = x.readElementText(QXmlStreamReader::IncludeChildElements);
+                    const QString texto = LeTextoElementoXml(x, profundidade);
                     if (x.hasError())
                         break;
                     --profundidade;  // readElementText consumed the end element

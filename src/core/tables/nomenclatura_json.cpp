@@ -1,5 +1,7 @@
 #include "tables/nomenclatura_json.h"
 
+#include "util/profundidade.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -223,6 +225,17 @@ bool LeNomenclaturaJson(const QByteArray &dadosBrutos, Nomenclatura &saida, Erro
 {
     saida = Nomenclatura();
     try {
+        // The JSON parser follows nesting by recursion: deep nesting is
+        // refused before it runs.
+        if (const auto posicao = ProfundidadeExcedidaJson(dadosBrutos)) {
+            defineErro(erro,
+                       QStringLiteral("O arquivo da nomenclatura não é um JSON válido: listas e objetos aninhados "
+                                      "em excesso (mais de %1) (posição %2).")
+                           .arg(ProfundidadeMaximaDocumento)
+                           .arg(*posicao),
+                       *posicao);
+            return false;
+        }
         QByteArray dados = dadosBrutos;
         if (dados.startsWith("\xEF\xBB\xBF"))
             dados.remove(0, 3);

@@ -1,6 +1,7 @@
 #include "view/leitor_declaracao.h"
 
 #include "util/codificacao.h"
+#include "util/profundidade.h"
 
 #include <array>
 #include <cstring>
@@ -282,8 +283,8 @@ LeitorDeclaracao::Token LeitorDeclaracao::leInicio()
     }
     if (*p != '>')
         return falha(); // attributes and anything else
-    if (m_pilha.size() >= 256)
-        return falha();
+    if (m_pilha.size() >= size_t(ProfundidadeMaximaDocumento))
+        return falha(); // deeper documents go to the general reader, which refuses them
     m_p = p + 1;
     m_raizVista = true;
     m_pilha.push_back(nome);

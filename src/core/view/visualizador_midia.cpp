@@ -8,6 +8,7 @@
 #include "util/decimal.h"
 #include "util/formato_numero.h"
 #include "util/fun_string.h"
+#include "util/profundidade.h"
 #include "view/documento_midia.h"
 #include "view/leitor_declaracao.h"
 
@@ -102,9 +103,10 @@ struct Filho
     QString texto;
 };
 
-// Reads the children of the current element (the reader is on its start tag)
-// up to its end tag. Text directly inside the element goes to `textoProprio`.
-void leFilhos(QXmlStreamReader &xml, std::vector<Filho> &filhos, QString &textoProprio)
+// Reads the children of the current element (the reader is on its start tag,
+// at `profundidade`) up to its end tag. Text directly inside the element goes
+// to `textoProprio`. Nesting beyond the limit raises an error on the reader.
+void leFilhos(QXmlStreamReader &xml, int profundidade, std::vector<Filho> &filhos, QString &textoProprio)
 {
     filhos.clear();
     textoProprio.clear();
@@ -113,8 +115,10 @@ void leFilhos(QXmlStreamReader &xml, std::vector<Filho> &filhos, QString &textoP
         if (t == QXmlStreamReader::StartElement) {
             Filho f;
             f.nome = xml.name().toString();
-            f.texto = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            f.texto = LeTextoElementoXml(xml, profundidade + 1);
             filhos.push_back(std::move(f));
+            if (xml.hasError())
+                return;
         } else if (t == QXmlStreamReader::Characters) {
             textoProprio += xml.text();
         } else if (t == QXmlStreamReader::EndElement) {
@@ -147,9 +151,13 @@ struct LeitorQt
     }
     QString nome() const { return xml.name().toString(); }
     void acrescentaTexto(QString &destino) const { destino += xml.text(); }
-    void leFilhos(std::vector<Filho> &filhos, QString &textoProprio) { quorvel::leFilhos(xml, filhos, textoProprio); }
+    void leFilhos(int profundidade, std::vector<Filho> &filhos, QString &textoProprio)
+    {
+        quorvel::leFilhos(xml, profundidade, filhos, textoProprio);
+    }
     bool erro() const { return xml.hasError(); }
     void recusaDoctype() { xml.raiseError(QStringLiteral("Declaração DOCTYPE não permitida no documento")); }
+    void recusaProfundidade() { xml.raiseError(MensagemProfundidadeExcedida()); }
 };
 
 // A child element read by LeitorDeclaracao: its name and, while its text is
@@ -189,9 +197,11 @@ struct LeitorRapido
     void acrescentaTexto(QString &destino) const { l.acrescentaTexto(destino); }
     bool erro() const { return false; }
     void recusaDoctype() {}
+    // aceito() refuses documents nested beyond the limit.
+    void recusaProfundidade() {}
 
     // The children of the element just started, up to its end (as leFilhos).
-    void leFilhos(std::vector<FilhoBruto> &filhos, QString &textoProprio)
+    void leFilhos(int, std::vector<FilhoBruto> &filhos, QString &textoProprio)
     {
         filhos.clear();
         textoProprio.clear();
@@ -710,7 +720,7 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
                     if (indice == 1)
                         segundoFilho = nome;
                     if (indice >= 2) {
-                        xml.leFilhos(filhos, textoProprio);
+                        xml.leFilhos(int(pilha.size()) + 1, filhos, textoProprio);
                         if (xml.erro())
                             break;
                         if (indice == 2) {
@@ -739,6 +749,10 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
                         }
                         break;
                     }
+                }
+                if (pilha.size() >= ProfundidadeMaximaDocumento) {
+                    xml.recusaProfundidade();
+                    break;
                 }
                 if (!pilha.isEmpty())
                     pilha.last().temFilhos = true;
