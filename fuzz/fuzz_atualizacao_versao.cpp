@@ -3,8 +3,9 @@
 // byte says (whole, without a length, announcing more than it sends, under an
 // error status, behind a redirect), and the installer it names is served too.
 // The application folder holds the user's files; whatever the document and
-// the server say, those files stay as they were, and the installer runs only
-// when its bytes match the SHA-256 the document carries.
+// the server say, those files stay as they were, the installer is not even
+// asked for without a SHA-256 in the document, it runs only when its bytes
+// match that SHA-256, and an installer that does not run is not kept.
 //
 // First byte: bits 0-2 how the document is served, bit 3 whether the
 // installer is served, bit 4 whether it is cut short, bits 5-6 the answer to
@@ -162,14 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 
     // The installer is served on the path the document names, when it names
     // one the program would ask for.
-    if (controle & 8) {
-        if (const auto doc = LeDocumentoVersao(documento)) {
-            const QString caminho = QUrl(UrlInstalador(contexto.enderecos, doc->arquivoInstalacao))
-                                        .path(QUrl::FullyEncoded);
-            http.define(caminho, (controle & 16) ? teste::RespostaHttp::truncada(Instalador.left(10), Instalador.size())
-                                                 : teste::RespostaHttp::ok(Instalador));
-        }
-    }
+    const auto doc = LeDocumentoVersao(documento);
+    QString caminhoInstalador;
+    if (doc)
+        caminhoInstalador = QUrl(UrlInstalador(contexto.enderecos, doc->arquivoInstalacao)).path(QUrl::FullyEncoded);
+    if (doc && (controle & 8))
+        http.define(caminhoInstalador, (controle & 16)
+                                           ? teste::RespostaHttp::truncada(Instalador.left(10), Instalador.size())
+                                           : teste::RespostaHttp::ok(Instalador));
+    const int pedidosAntes = caminhoInstalador.isEmpty() ? 0 : http.contagem(caminhoInstalador);
 
     InteracaoRoteirizada interacao;
     switch ((controle >> 5) & 3) {
@@ -204,9 +206,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
         fuzz::exige(le(caminho) == conteudo, "a atualização alterou um arquivo do usuário");
     }
 
+    // An installer the document gives no SHA-256 for is not even asked for.
+    if (!doc || doc->sha256Instalacao.isEmpty())
+        fuzz::exige(caminhoInstalador.isEmpty() || http.contagem(caminhoInstalador) == pedidosAntes,
+                    "instalador sem SHA-256 baixado");
+
     // An installer runs only when the document vouches for its bytes, and it
     // is never one of the user's files.
-    const auto doc = LeDocumentoVersao(documento);
     fuzz::exige(iniciados.size() <= 1, "o instalador foi iniciado mais de uma vez");
     for (const QString &programa : iniciados) {
         fuzz::exige(doc && !doc->sha256Instalacao.isEmpty(), "instalador iniciado sem SHA-256 no documento");
