@@ -130,3 +130,27 @@ TEST(CliEmpresas, ErrosDeUso)
         EXPECT_TRUE(r.erros.startsWith("quorvel-cli: ")) << id;
     }
 }
+
+// Control bytes a company file may hold (NUL, a terminal escape, C1 controls)
+// never reach the list printed on standard output.
+TEST(CliEmpresas, CaracteresDeControleNaoChegamASaida)
+{
+    Dados d;
+    QFile f(d.pasta.arquivo("Empresas.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray empresas = f.readAll();
+    f.close();
+    ASSERT_TRUE(empresas.contains("|INSCRICAO CURTA LTDA|"));
+    empresas.replace("|INSCRICAO CURTA LTDA|", QByteArray("|INSCRICAO\0\x1b[2J\x81\x9d CURTA LTDA|", 29));
+    d.pasta.escreve("Empresas.txt", empresas);
+
+    const Execucao lista = executa(d.pasta.caminho(), {"empresas"});
+    EXPECT_EQ(lista.codigo, 0) << lista.erros.toStdString();
+    const Execucao registro = executa(d.pasta.caminho(), {"empresa", "4"});
+    EXPECT_EQ(registro.codigo, 0) << registro.erros.toStdString();
+    EXPECT_TRUE(registro.saida.contains("NM_EMPRESA: INSCRICAO  [2J   CURTA LTDA\n")) << registro.saida.toStdString();
+    for (const QChar c : QString(lista.saida + lista.erros + registro.saida + registro.erros)) {
+        const char16_t u = c.unicode();
+        EXPECT_FALSE((u < 0x20 && u != u'\n') || (u >= 0x7f && u <= 0x9f)) << "U+" << std::hex << int(u);
+    }
+}

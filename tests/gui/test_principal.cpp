@@ -9,6 +9,11 @@
 #include "painel_topo.h"
 #include "pasta_temporaria.h"
 #include "principal.h"
+#include "servidor_http.h"
+
+#include "app/config_ini.h"
+#include "online/enderecos.h"
+#include "tables/arquivo_tabela_ncm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -555,4 +560,39 @@ TEST(TfPrincipal, LeiauteSemCortesNemSobreposicoes)
     const QString captura = qEnvironmentVariable("QUORVEL_CAPTURA");
     if (!captura.isEmpty())
         j.grab().save(captura);
+}
+
+// A site that trickles the version document one byte at a time holds the
+// start-up checks only for the document's total deadline: the activation goes
+// on, the published NCM table is asked for, and nothing is offered.
+TEST(TfPrincipal, SiteQueGotejaNaoPrendeAAtivacao)
+{
+    ServidorHttp servidor;
+    const QString documento = "/empresas/substituicao_tributaria/apuracao_estoque/files/parametros_Apuracoes_ST.txt";
+    // A byte every 20 ms, never idle, whole only after many minutes.
+    servidor.define(documento, RespostaHttp::gotejada("<?xml version=\"1.0\"?><parametros><quorvel><versaoAtual>9.9.9.9"
+                                                      "</versaoAtual>" + QByteArray(100000, ' '),
+                                                      20));
+    PastaTemporaria pasta;
+    const Pastas pastas(pasta.caminho());
+    {
+        ConfigIni config(pastas);
+        GravaEnderecosOnline(EnderecosOnline{servidor.base()}, [&](const QString &secao, const QString &chave,
+                                                                   const QString &valor) {
+            config.gravaTexto(secao, chave, valor);
+        });
+    }
+    ServicosPrincipal servicos = ServicosPrincipal::semRede();
+    servicos.testaConexao = {};   // the real check: the loopback site answers
+    servicos.verificaVersao = {}; // the real version check
+    servicos.download = {};       // the real download of the published table
+    InteracaoRoteirizada interacao;
+    TfPrincipal j(pastas, interacao, nullptr, servicos);
+
+    j.ativa();
+
+    EXPECT_EQ(servidor.contagem(documento), 1);
+    EXPECT_EQ(servidor.contagem(QString::fromLatin1(CaminhoArquivosAplicativo) + "TabNCM.bin"), 1);
+    EXPECT_TRUE(interacao.perguntas().isEmpty()) << interacao.perguntas().join("|").toStdString();
+    EXPECT_TRUE(interacao.statusMostrados().contains(QStringLiteral("Concluído")));
 }

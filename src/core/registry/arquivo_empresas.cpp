@@ -49,6 +49,21 @@ bool leArquivo(const QString &caminho, QByteArray &dados, QString &erro)
     return true;
 }
 
+// Control characters (NUL, the C0 controls other than the line breaks and the
+// tab, DEL and the C1 controls U+0080 to U+009F, which a file not written by
+// this program may hold in either encoding) become spaces as the file is
+// read, so they never reach the list, a document or a terminal.
+QString semCaracteresDeControle(QString texto)
+{
+    for (QChar &c : texto) {
+        const char16_t u = c.unicode();
+        const bool quebraOuTab = u == u'\r' || u == u'\n' || u == u'\t';
+        if ((u < 0x20 && !quebraOuTab) || (u >= 0x7f && u <= 0x9f))
+            c = QLatin1Char(' ');
+    }
+    return texto;
+}
+
 // The values of a line: the text before each "|"; a last value without its
 // "|" (a hand-edited file) is kept too.
 QStringList valoresDaLinha(const QString &linha)
@@ -111,7 +126,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
         }
         return r;
     }
-    const QStringList linhas = divideLinhas(decodificaTexto(dados));
+    const QStringList linhas = divideLinhas(semCaracteresDeControle(decodificaTexto(dados)));
     if (linhas.isEmpty())
         return r;
 

@@ -193,16 +193,21 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
 bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &saida, QString *erro)
 {
     saida.clear();
+    QXmlStreamReader x(dados);  // reads nothing before the size is checked
+    // The reason, with the place where reading stopped.
     const auto falha = [&](const QString &motivo) {
         saida.clear();
         if (erro)
-            *erro = motivo;
+            *erro = motivo + QStringLiteral(" (linha %1, coluna %2)").arg(x.lineNumber()).arg(x.columnNumber());
         return false;
     };
-    if (dados.size() > kTamanhoMaximoXml)
-        return falha(QStringLiteral("arquivo grande demais"));
+    if (dados.size() > kTamanhoMaximoXml) {
+        saida.clear();
+        if (erro)
+            *erro = QStringLiteral("arquivo grande demais (mais de %1 bytes)").arg(kTamanhoMaximoXml);
+        return false;
+    }
 
-    QXmlStreamReader x(dados);
     int profundidade = 0;
     EntradaListaNcmXml atual;
     bool raizVista = false;
@@ -251,8 +256,17 @@ bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &sai
             break;
         }
     }
-    if (x.hasError())
-        return falha(x.errorString() + QStringLiteral(" (linha %1, coluna %2)").arg(x.lineNumber()).arg(x.columnNumber()));
+    if (x.hasError()) {
+        switch (x.error()) {
+        case QXmlStreamReader::PrematureEndOfDocumentError:
+            return falha(raizVista ? QStringLiteral("o documento termina antes do fim")
+                                   : QStringLiteral("documento vazio"));
+        case QXmlStreamReader::NotWellFormedError:
+            return falha(QStringLiteral("o XML está mal formado"));
+        default:
+            return falha(QStringLiteral("o XML não pôde ser lido"));
+        }
+    }
     if (!raizVista)
         return falha(QStringLiteral("documento vazio"));
     return true;
@@ -295,10 +309,13 @@ ResultadoXmlNcm AtualizaTabelaNCM(Interacao &interacao, Tabela &tabela, const Pa
             dados = f.read(kTamanhoMaximoXml + 1);
     }
     std::vector<EntradaListaNcmXml> entradas;
-    if (!LeListaNcmXml(dados, entradas)) {
+    QString motivo;
+    if (!LeListaNcmXml(dados, entradas, &motivo)) {
+        // The error is named between the file and the request to correct it.
         interacao.mensagem(QStringLiteral("Há um erro na estrutura do arquivo ") +
                                QDir::toNativeSeparators(pastas.DirCorrente()) + QStringLiteral("Tabela_NCM.xml\n\n") +
-                               QStringLiteral("\n\n") + QStringLiteral("Tente novamente após a correção do erro indicado"),
+                               QStringLiteral("Erro: ") + motivo + QStringLiteral("\n\n") +
+                               QStringLiteral("Tente novamente após a correção do erro indicado"),
                            QString(), TipoMensagem::Erro);
         interacao.status(QStringLiteral("Concluído"));
         return r;

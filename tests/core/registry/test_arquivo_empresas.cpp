@@ -107,6 +107,35 @@ TEST(ArquivoEmpresas, LeUtf8EWindows1252)
     }
 }
 
+// Control bytes in a company file (NUL, escape sequences, C1 controls, in
+// either encoding) become spaces as it is read: they reach neither the list
+// nor anything printed. Accented letters stay.
+TEST(ArquivoEmpresas, CaracteresDeControleViramEspacos)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray bytes;      // NM_EMPRESA as stored
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"NUL (Windows-1252)", QByteArray("ACME\0LTDA \xC7", 11), QString::fromUtf8("ACME LTDA Ç")},
+        {"escape de terminal", "ACME\x1b[2J\x1b]0;x\x07LTDA", "ACME [2J ]0;x LTDA"},
+        {"C1 indefinidos no Windows-1252", "ACME\x81\x8d\x8f\x90\x9dLTDA \xC3", QString::fromUtf8("ACME     LTDA Ã")},
+        {"C1 em UTF-8 (NEL, CSI) e DEL", "ACME\xc2\x85\xc2\x9b\x7fLTDA \xc3\x87", QString::fromUtf8("ACME   LTDA Ç")},
+    };
+    for (const Caso &c : casos) {
+        PastaTemporaria pasta;
+        const QByteArray linha = "5|1|1|1 - Simples Nacional|1|1 - Pagamento|1|x|0|y|" + ieA.toLatin1() + "|N|"
+                                 + cnpjA.toLatin1() + "|1 - Socio||||" + c.bytes + "|";
+        pasta.escreve("Empresas.txt", QByteArray(cabecalho) + "\r\n" + linha + "\r\n");
+        ModuloDados dm;
+        const ResultadoCargaEmpresas r = CarregaArquivoEmpresas(dm.cdsEmpresas, Pastas(pasta.caminho()));
+        ASSERT_EQ(r.registros, 1) << c.nome;
+        EXPECT_EQ(dm.cdsEmpresas.texto("NM_EMPRESA"), c.esperado) << c.nome;
+    }
+}
+
 TEST(ArquivoEmpresas, CabecalhoComColunasAusentesEDesconhecidas)
 {
     PastaTemporaria pasta;

@@ -191,7 +191,12 @@ protected:
         QDir().mkpath(pastas.DirBIN());
         PreencheTabelaNcm(dm.cdsTabelaNCM, antes);
     }
-    QString xml(const QByteArray &conteudo) { return pasta.escreve(QStringLiteral("site/Tabela_NCM.xml"), conteudo); }
+    // Each list in a file of its own on the "site".
+    QString xml(const QByteArray &conteudo)
+    {
+        return pasta.escreve(QStringLiteral("site/%1/Tabela_NCM.xml").arg(++listas), conteudo);
+    }
+    int listas = 0;
 
     PastaTemporaria pasta;
     Pastas pastas{pasta.caminho()};
@@ -199,9 +204,13 @@ protected:
     ModuloDados dm;
     const LinhasNcm antes = linhas({{"22030000", "Cervejas de malte."}, {"01012100", "Cavalos"}});
     const QDate hoje{2025, 3, 4};
-    const QString erroEstrutura = QStringLiteral("Há um erro na estrutura do arquivo ") +
-                                  QDir::toNativeSeparators(pastas.DirCorrente()) +
-                                  QStringLiteral("Tabela_NCM.xml\n\n\n\nTente novamente após a correção do erro indicado");
+    // The structure error names what is wrong and where.
+    QString erroEstrutura(const QString &motivo) const
+    {
+        return QStringLiteral("Há um erro na estrutura do arquivo ") + QDir::toNativeSeparators(pastas.DirCorrente())
+               + QStringLiteral("Tabela_NCM.xml\n\nErro: ") + motivo
+               + QStringLiteral("\n\nTente novamente após a correção do erro indicado");
+    }
 };
 
 TEST_F(AtualizaTabelaNCMXml, InsereSoCodigosNovosEGravaTabelaEData)
@@ -262,10 +271,16 @@ TEST_F(AtualizaTabelaNCMXml, PerguntaDoDiaSemConexaoEErroDeEstrutura)
         {"sem conexão", false, true, false, origemBoa, QStringLiteral("Confirma atualização da Tabela de Códigos NCM?"),
          {semConexao}},
         {"download falhou", false, true, true, QString(),
-         QStringLiteral("Confirma atualização da Tabela de Códigos NCM?"), {erroEstrutura}},
+         QStringLiteral("Confirma atualização da Tabela de Códigos NCM?"),
+         {erroEstrutura(QStringLiteral("documento vazio (linha 1, coluna 0)"))}},
         {"doctype", true, true, true,
          xml("<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY e \"x\">]><l><n><codigo>84713012</codigo></n></l>"),
-         perguntaHoje, {erroEstrutura}},
+         perguntaHoje, {erroEstrutura(QStringLiteral("declaração DOCTYPE não é aceita (linha 1, coluna 51)"))}},
+        {"marca trocada na terceira linha", true, true, true,
+         xml("<l>\n<n><codigo>84713012</codigo></n>\n<n><codigo>1</codgo></n>\n</l>"), perguntaHoje,
+         {erroEstrutura(QStringLiteral("o XML está mal formado (linha 3, coluna 20)"))}},
+        {"termina no meio", true, true, true, xml("<l>\n<n><codigo>84713012</codigo></n>\n<n><cod"), perguntaHoje,
+         {erroEstrutura(QStringLiteral("o documento termina antes do fim (linha 3, coluna 7)"))}},
     };
     for (const auto &c : casos) {
         QFile::remove(config.caminho());
