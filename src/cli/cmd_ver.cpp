@@ -80,7 +80,11 @@ int ver(Contexto &ctx)
 
     if (modo == QLatin1String("--xml")) {
         try {
-            *ctx.out << TextoDoDocumento(LeDocumentoDaMidia(arquivo));
+            // Written piece by piece: the document is never held as text.
+            TextoDoDocumentoEmPartes(LeDocumentoDaMidia(arquivo), [&ctx](const QString &parte) {
+                *ctx.out << parte;
+                ctx.out->flush();
+            });
         } catch (const ErroMidia &e) {
             return ctx.erro(e.mensagem());
         }

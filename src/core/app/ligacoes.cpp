@@ -24,8 +24,9 @@ namespace quorvel {
 
 namespace {
 
-// The published NCM table is a few megabytes; anything far larger is not it.
-constexpr qint64 TamanhoMaximoTabelaPublicada = qint64(256) << 20;
+// The published NCM table is a few megabytes; anything larger than a table
+// file may be is not it.
+constexpr qint64 TamanhoMaximoTabelaPublicada = TamanhoMaximoArquivoTabelaNcm;
 
 // The purpose or a shown modality or reason choice is still empty on the
 // registration screen.

@@ -14,7 +14,10 @@ namespace quorvel {
 
 // Largest document a media file may unpack to. A hostile or damaged file that
 // inflates beyond this is refused instead of filling the disk or the memory.
-inline constexpr qint64 LimiteDescompressaoPadrao = qint64(512) * 1024 * 1024;
+// A document takes about 700 bytes per item: 128 MiB holds some 190,000
+// items, thirty times the 6,000 the viewer already calls large, and keeps
+// the viewer under 1 GB of memory.
+inline constexpr qint64 LimiteDescompressaoPadrao = qint64(128) * 1024 * 1024;
 
 // Compresses the file `origem` into the media file `destino`, creating or
 // replacing it. Reads and writes in blocks (bounded memory). The destination

@@ -94,8 +94,15 @@ void percorre(QXmlStreamReader &r, const LimitesXml &limites, QHash<QString, QSt
             }
             break;
         case QXmlStreamReader::Characters:
-            if (!pilha.empty() && pilha.back().coleta && !pilha.back().caminho.isEmpty())
-                pilha.back().texto += r.text();
+            if (!pilha.empty() && pilha.back().coleta && !pilha.back().caminho.isEmpty()) {
+                // A kept text is cut at LimiteTextoElemento: no field of the
+                // catalogue is near that long, and one element of a hostile
+                // document must not be held whole.
+                QString &texto = pilha.back().texto;
+                const qsizetype falta = LimiteTextoElemento - texto.size();
+                if (falta > 0)
+                    texto += r.text().left(falta);
+            }
             break;
         default:
             break;

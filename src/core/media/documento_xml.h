@@ -38,6 +38,9 @@ private:
     QString m_mensagem;
 };
 
+// The most of one element's text DocumentoXmlLido keeps (characters).
+inline constexpr qsizetype LimiteTextoElemento = 1024 * 1024;
+
 struct LimitesXml
 {
     qint64 tamanhoMaximo = LimiteDescompressaoPadrao; // bytes of the file
@@ -49,7 +52,7 @@ struct LimitesXml
 // used, an element that is absent reads as an empty text. When a path occurs
 // more than once, the first occurrence counts. Only the text directly inside
 // an element is kept (character data and CDATA sections, references
-// resolved), as the document gives it.
+// resolved), as the document gives it, up to LimiteTextoElemento characters.
 class DocumentoXmlLido
 {
 public:

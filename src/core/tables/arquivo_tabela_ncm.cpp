@@ -102,6 +102,13 @@ bool GravaArquivoTabelaNcm(const LinhasNcm &linhas, const QString &caminho, QStr
 
 bool LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas, QString *erro)
 {
+    if (QFileInfo(caminho).size() > TamanhoMaximoArquivoTabelaNcm) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo %1 excede o tamanho aceito para uma tabela NCM (%2 MiB).")
+                        .arg(QDir::toNativeSeparators(caminho))
+                        .arg(TamanhoMaximoArquivoTabelaNcm >> 20);
+        return false;
+    }
     Tabela t;  // takes the fields of the file
     if (!LeArquivoTabela(t, caminho, erro))
         return false;

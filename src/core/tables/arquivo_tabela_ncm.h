@@ -48,8 +48,14 @@ void PreencheTabelaNcm(Tabela &tabela, const LinhasNcm &linhas);
 // new one is complete). False with a Portuguese message on failure.
 bool GravaArquivoTabelaNcm(const LinhasNcm &linhas, const QString &caminho, QString *erro = nullptr);
 
-// Reads an NCM table file. A file that is not a table file, is damaged, or
-// has no CD_NCM field is refused (false with a message; `linhas` untouched).
+// The largest NCM table file read or downloaded. The installed table is about
+// 3 MB (some 10,500 codes); 16 MiB leaves a wide margin and keeps a load of
+// the most rows such a file can hold under 400 MB of memory.
+inline constexpr qint64 TamanhoMaximoArquivoTabelaNcm = qint64(16) << 20;
+
+// Reads an NCM table file. A file that is not a table file, is damaged, is
+// larger than TamanhoMaximoArquivoTabelaNcm, or has no CD_NCM field is
+// refused (false with a message; `linhas` untouched).
 bool LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas, QString *erro = nullptr);
 
 // Reads an NCM table file straight into `tabela` (its rows are replaced only

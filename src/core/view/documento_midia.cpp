@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace quorvel {
 
@@ -66,6 +67,21 @@ QString TextoDoDocumento(const QByteArray &documento)
     if (semMarca.startsWith("\xEF\xBB\xBF"))
         semMarca.remove(0, 3);
     return QString::fromUtf8(semMarca);
+}
+
+void TextoDoDocumentoEmPartes(const QByteArray &documento, const std::function<void(const QString &)> &escreve)
+{
+    constexpr qsizetype Parte = 1024 * 1024;
+    const bool latina = CodificacaoLatina(CodificacaoDeclarada(documento));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    qsizetype inicio = !latina && documento.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (inicio < documento.size()) {
+        const QByteArray parte = documento.mid(inicio, Parte);
+        inicio += parte.size();
+        // Single bytes decode alone; UTF-8 sequences cut at a boundary are
+        // completed by the decoder's state.
+        escreve(latina ? decodificaWindows1252(parte) : QString(utf8.decode(parte)));
+    }
 }
 
 } // namespace quorvel

@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace quorvel {
 
 // The document's bytes. Throws ErroMidia when the file is missing or
@@ -30,5 +32,9 @@ bool CodificacaoLatina(const QString &codificacao);
 
 // The document as text, decoded by its declaration (see above).
 QString TextoDoDocumento(const QByteArray &documento);
+
+// The same text handed to `escreve` piece by piece (about 1 MiB each), so the
+// whole document is never held as text at once.
+void TextoDoDocumentoEmPartes(const QByteArray &documento, const std::function<void(const QString &)> &escreve);
 
 } // namespace quorvel

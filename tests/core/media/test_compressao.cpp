@@ -243,7 +243,11 @@ TEST(Compressao, LimiteDeTamanhoInterrompeADescompressao)
     // Exactly at the limit is still accepted.
     Descomprimir(zib, destino, 3 * MiB);
     EXPECT_EQ(QFileInfo(destino).size(), 3 * MiB);
-    EXPECT_GE(LimiteDescompressaoPadrao, 256 * MiB);
+    // The default holds a declaration of 100,000 items (about 700 bytes
+    // each) with room to spare, and no more than the viewer reads within
+    // 1 GB of memory.
+    EXPECT_GE(LimiteDescompressaoPadrao, 100000 * 700 + 32 * MiB);
+    EXPECT_LE(LimiteDescompressaoPadrao, 128 * MiB);
 }
 
 TEST(Compressao, ErrosDeArquivoAoComprimirEDescomprimir)

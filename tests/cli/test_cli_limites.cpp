@@ -1,0 +1,57 @@
+// Inputs just past their size limits, refused at once through quorvel-cli
+// (before anything is read into memory), and inputs within them accepted.
+
+#include "execucao_cli.h"
+#include "gtest_qt.h"
+#include "pasta_temporaria.h"
+
+#include "media/compressao.h"
+#include "tables/arquivo_tabela_ncm.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using quorvel::teste::PastaTemporaria;
+
+TEST(CliLimites, TabelaNcmAlemDoLimiteRecusada)
+{
+    PastaTemporaria pasta;
+    QDir().mkpath(pasta.arquivo(QStringLiteral("Arquivos_BIN")));
+    const QString tabela = pasta.arquivo(QStringLiteral("Arquivos_BIN/TabNCM.bin"));
+    // A valid table file of 55,000 codes with long descriptions: 17 MiB.
+    LinhasNcm linhas;
+    for (int i = 0; i < 55000; ++i)
+        linhas.push_back({QString::number(10000000 + i), QString(300, QLatin1Char('d')), QString(), QString()});
+    ASSERT_TRUE(GravaArquivoTabelaNcm(linhas, tabela));
+    ASSERT_GT(QFileInfo(tabela).size(), TamanhoMaximoArquivoTabelaNcm);
+
+    auto s = quorvel::teste::executaCli({"--dir", pasta.caminho(), "ncm", "codigo", "10000005"});
+    EXPECT_EQ(s.codigo, 3) << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains("excede o tamanho aceito para uma tabela NCM (16 MiB).")) << s.erros.toStdString();
+
+    // The same table cut to 40,000 codes (12 MiB) is read.
+    linhas.resize(40000);
+    ASSERT_TRUE(GravaArquivoTabelaNcm(linhas, tabela));
+    s = quorvel::teste::executaCli({"--dir", pasta.caminho(), "ncm", "codigo", "10000005"});
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.saida, QString(300, QLatin1Char('d')) + QLatin1Char('\n'));
+}
+
+TEST(CliLimites, MidiaQueDescompactaAlemDoLimiteRecusada)
+{
+    PastaTemporaria pasta;
+    const QByteArray inicio = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><arquivo><cabecalho><complemento>";
+    const QByteArray fim = "</complemento></cabecalho><dados/></arquivo>";
+    const qint64 tamanho = LimiteDescompressaoPadrao + 1;
+    const QByteArray doc = inicio + QByteArray(tamanho - inicio.size() - fim.size(), 'a') + fim;
+    const QString zib = pasta.escreve(QStringLiteral("grande.zib"), ComprimirDados(doc));
+    for (const QStringList &comando : {QStringList{"ver", zib}, QStringList{"ver", zib, "--xml"}}) {
+        const auto s = quorvel::teste::executaCli(comando);
+        EXPECT_EQ(s.codigo, 3);
+        EXPECT_TRUE(s.erros.contains("o conteúdo descompactado excede o limite de 128 MiB")) << s.erros.toStdString();
+        EXPECT_TRUE(s.saida.isEmpty());
+    }
+}
