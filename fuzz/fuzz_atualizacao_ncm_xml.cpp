@@ -1,8 +1,9 @@
 // The authority's NCM list through the update that reads it: the list is
 // "downloaded" as Tabela_NCM.xml into the application folder, read from
 // there, merged into the NCM table and saved as Arquivos_BIN/TabNCM.bin.
-// A list that is refused leaves the table and its file as they were; one that
-// is taken only adds codes, never changes or loses one.
+// A list that is refused leaves the table and its file as they were and the
+// message names the error; one that is taken only adds codes, never changes
+// or loses one.
 
 #include "apoio_fuzz.h"
 
@@ -99,6 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
         fuzz::exige(!interacao.mensagens().isEmpty(), "lista recusada sem mensagem");
         fuzz::exige(r.inseridos == 0 || QFileInfo::exists(arquivoTabela), "tabela instalada perdida");
         if (r.inseridos == 0) {
+            // The message names the error between the file and the request
+            // to correct it.
+            const QString m = interacao.mensagens().constLast();
+            const qsizetype erro = m.indexOf(QLatin1String("\n\nErro: "));
+            const qsizetype fim = m.indexOf(QLatin1String("\n\nTente novamente"));
+            fuzz::exige(erro > 0 && fim > erro + 9, "lista recusada sem o erro indicado");
             fuzz::exige(le(arquivoTabela) == antes, "lista recusada alterou TabNCM.bin");
             fuzz::exige(naTabela == ordenadas(instalada()), "lista recusada alterou a tabela");
         }

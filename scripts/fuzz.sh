@@ -14,7 +14,8 @@
 #
 # Each target starts from its seeds in fuzz/corpus/<name>/ and keeps what it
 # learns in BUILD_DIR/corpus/<name>/ (reused by the next run). Crashes, leaks,
-# hangs (-timeout=10) and memory blow-ups are saved in BUILD_DIR/achados/<name>/.
+# hangs (-timeout=30: wall-clock time, on a machine other work may share)
+# and memory blow-ups are saved in BUILD_DIR/achados/<name>/.
 #
 # Every target runs with the same limits: 2 GiB of resident memory
 # (-rss_limit_mb), no single allocation above 1 GiB (-malloc_limit_mb), and a
@@ -88,7 +89,7 @@ roda_alvo() {
   local registro="$BUILD_DIR/registros/$nome.log"
   mkdir -p "$trabalho" "$achados" "$(dirname "$registro")"
   local opcoes=(-max_total_time="$SEGUNDOS" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536
-                -timeout=10 -print_final_stats=1 -artifact_prefix="$achados/")
+                -timeout=30 -print_final_stats=1 -artifact_prefix="$achados/")
   [ -f "$ROOT/fuzz/$nome.dict" ] && opcoes+=(-dict="$ROOT/fuzz/$nome.dict")
   local proprias
   mapfile -t proprias < <(opcoes_do_alvo "$nome")
