@@ -20,12 +20,20 @@ namespace {
 
 using Saida = quorvel::teste::ExecucaoCli;
 
-// quorvel-cli with a 1 MiB stack and 2 GiB of address space.
+// quorvel-cli with a 1 MiB stack and 2 GiB of address space (an
+// AddressSanitizer build reserves far more address space and larger frames:
+// there only the stack is limited, to 4 MiB).
+#if defined(__SANITIZE_ADDRESS__)
+const char *const Limites = "ulimit -s 4096";
+#else
+const char *const Limites = "ulimit -s 1024 && ulimit -v 2097152";
+#endif
+
 Saida cliLimitado(const QStringList &argumentos)
 {
     return quorvel::teste::executaPrograma(
         QStringLiteral("/bin/sh"),
-        QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -s 1024 && ulimit -v 2097152 && exec \"$0\" \"$@\""),
+        QStringList{QStringLiteral("-c"), QString::fromLatin1(Limites) + QStringLiteral(" && exec \"$0\" \"$@\""),
                     QStringLiteral(QUORVEL_CLI_PATH)}
             + argumentos,
         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}, {QStringLiteral("QUORVEL_SITE"), QString()}});

@@ -19,11 +19,19 @@ namespace {
 
 using Saida = quorvel::teste::ExecucaoCli;
 
+// 1 GiB of address space (not in an AddressSanitizer build, which reserves
+// far more).
+#if defined(__SANITIZE_ADDRESS__)
+const char *const Limite = "true";
+#else
+const char *const Limite = "ulimit -v 1048576";
+#endif
+
 Saida cliLimitado(const QString &dir, const QStringList &argumentos)
 {
     return quorvel::teste::executaPrograma(
         QStringLiteral("/bin/sh"),
-        QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v 1048576 && exec \"$0\" \"$@\""),
+        QStringList{QStringLiteral("-c"), QString::fromLatin1(Limite) + QStringLiteral(" && exec \"$0\" \"$@\""),
                     QStringLiteral(QUORVEL_CLI_PATH), QStringLiteral("--dir"), dir}
             + argumentos);
 }
@@ -134,12 +142,12 @@ TEST(CliImportarMemoria, PlanilhaGrandeDemaisRecusadaERelatorioLimitado)
     const QString umItem = planilha(pasta, "um.xlsx", 1, "CD_SPED", "P1");
     ASSERT_EQ(cliLimitado(dir, {"importar", "3", umItem}).codigo, 0);
 
-    // 140,000 items of 500-character descriptions: 70 million characters.
-    const QString grande = planilha(pasta, "grande.xlsx", 140000, "DS_PRODMERC", "D", 600);
+    // 40,000 items of 500-character descriptions: 20 million characters.
+    const QString grande = planilha(pasta, "grande.xlsx", 40000, "DS_PRODMERC", "D", 600);
     Saida s = cliLimitado(dir, {"--sim", "importar", "3", grande});
     EXPECT_EQ(s.codigo, 1) << s.erros.toStdString();
     EXPECT_TRUE(s.erros.contains("A planilha selecionada do arquivo <grande.xlsx> excede o tamanho aceito para esta "
-                                 "importação (64 MiB de texto nos campos importáveis)."))
+                                 "importação (16 MiB de texto nos campos importáveis)."))
         << s.erros.toStdString();
     EXPECT_EQ(cliLimitado(dir, {"itens", "3"}).saida.count('\n'), 2);
 

@@ -6,9 +6,11 @@
 #include "pasta_temporaria.h"
 
 #include "media/compressao.h"
+#include "stock/arquivo_estoque.h"
 #include "tables/arquivo_tabela_ncm.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -54,4 +56,24 @@ TEST(CliLimites, MidiaQueDescompactaAlemDoLimiteRecusada)
         EXPECT_TRUE(s.erros.contains("o conteúdo descompactado excede o limite de 128 MiB")) << s.erros.toStdString();
         EXPECT_TRUE(s.saida.isEmpty());
     }
+}
+
+TEST(CliLimites, ArquivoDeEstoqueAlemDoLimiteRecusado)
+{
+    PastaTemporaria pasta;
+    QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
+    QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray cabecalho = "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|"
+                                 "VR_ICMS_FGP_STR|VR_FEM_FGP_REST|\r\n";
+    const QByteArray item = "P1|22030000||CERVEJA|UN|10|1,5|2,25|0|\r\n";
+    // An ERP export of about 630,000 items: 24 MiB and a few bytes.
+    const qint64 itens = (TamanhoMaximoArquivoEstoque - cabecalho.size()) / item.size() + 1;
+    const QString arquivo = pasta.escreve(QStringLiteral("entrada/itens.txt"), cabecalho + item.repeated(itens));
+    ASSERT_GT(QFileInfo(arquivo).size(), TamanhoMaximoArquivoEstoque);
+
+    const auto s = quorvel::teste::executaCli({"--dir", pasta.caminho(), "importar", "3", arquivo});
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_TRUE(s.erros.contains("é grande demais para ser lido.")) << s.erros.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(
+        QStringLiteral("Arquivos_CSV/AE1234567890179_1423_DC048589_2023_MA012024_LD022024.csv"))));
 }

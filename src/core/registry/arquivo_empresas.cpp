@@ -24,8 +24,9 @@ namespace {
 const QString indiceID = QStringLiteral("INDEX_ID");
 
 // Ten thousand companies take about 3 MB; a file above this is not a
-// company register and would only exhaust memory.
-constexpr qint64 kMaximoArquivoEmpresas = qint64(64) << 20;
+// company register and would only exhaust memory (a file of this size made
+// of the shortest lines loads within about 250 MB).
+constexpr qint64 kMaximoArquivoEmpresas = qint64(8) << 20;
 
 bool leArquivo(const QString &caminho, QByteArray &dados, QString &erro)
 {
@@ -37,7 +38,7 @@ bool leArquivo(const QString &caminho, QByteArray &dados, QString &erro)
     }
     if (f.size() > kMaximoArquivoEmpresas) {
         erro = QStringLiteral("O arquivo ") + caminho
-               + QStringLiteral(" é grande demais para ser um cadastro de empresas (mais de 64 MB).");
+               + QStringLiteral(" é grande demais para ser um cadastro de empresas (mais de 8 MB).");
         return false;
     }
     dados = f.readAll();

@@ -238,8 +238,7 @@ bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *
                     + QStringLiteral(": ") + arquivo.errorString();
         return false;
     }
-    constexpr qint64 kMaximo = qint64(512) << 20;
-    if (arquivo.size() > kMaximo) {
+    if (arquivo.size() > TamanhoMaximoArquivoEstoque) {
         if (erro)
             *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
                     + QStringLiteral(" é grande demais para ser lido.");

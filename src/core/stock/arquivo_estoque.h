@@ -70,6 +70,11 @@ bool GravaEstoqueSePendente(AmbienteEstoque &amb);
 // Returns the button chosen (Botao::Nenhum when nothing was pending).
 Botao ConfirmaGravacaoAoFechar(AmbienteEstoque &amb);
 
+// The largest stock text file read (a company's stock file, or a text file
+// imported as stock): 100,000 real items take about 15 MB; a file of this
+// size made of the shortest items (900,000 of them) loads within about 800 MB.
+inline constexpr qint64 TamanhoMaximoArquivoEstoque = qint64(24) << 20;
+
 // The lines of a text file (UTF-8 or Windows-1252, any line ends). False
 // with a message when the file cannot be read.
 bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro = nullptr);

@@ -40,9 +40,11 @@ inline const QString AvisoColunasExcedentes =
 // TamanhoTextoNumeroPlanilha characters); a sheet whose items would make more
 // than LimiteTextoImportacaoPlanilha characters of stock text is refused
 // before anything changes (a real sheet of 100,000 items makes about 15
-// million). The cell report stops after LimiteLinhasRelatorioPlanilha lines.
+// million; the stock text file it becomes stays within
+// TamanhoMaximoArquivoEstoque). The cell report stops after
+// LimiteLinhasRelatorioPlanilha lines.
 constexpr int TamanhoTextoNumeroPlanilha = 64;
-constexpr qint64 LimiteTextoImportacaoPlanilha = qint64(64) * 1024 * 1024;
+constexpr qint64 LimiteTextoImportacaoPlanilha = qint64(16) * 1024 * 1024;
 constexpr int LimiteLinhasRelatorioPlanilha = 100000;
 
 // Preview grid column widths, in pixels: a new column starts at the default

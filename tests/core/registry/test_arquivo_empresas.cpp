@@ -276,21 +276,21 @@ TEST(ArquivoEmpresas, ArquivoGrandeDemaisERecusadoEGuardadoInteiro)
     {
         QFile f(txt);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1)); // sparse: no real space used
+        ASSERT_TRUE(f.resize((qint64(8) << 20) + 1)); // sparse: no real space used
     }
     ModuloDados dm;
     const ResultadoCargaEmpresas r = CarregaArquivoEmpresas(dm.cdsEmpresas, pastas);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.erro, "O arquivo " + txt
-                          + " é grande demais para ser um cadastro de empresas (mais de 64 MB)."
+                          + " é grande demais para ser um cadastro de empresas (mais de 8 MB)."
                             " Ele foi guardado como Empresas.txt.danificado.");
     EXPECT_EQ(dm.cdsEmpresas.quantidadeTotal(), 0);
     // The next save writes a new register and leaves the old file whole.
     EXPECT_FALSE(QFileInfo::exists(txt));
-    EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(64) << 20) + 1);
+    EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(8) << 20) + 1);
     acrescentaEmpresa(dm.cdsEmpresas, empresaValida(1));
     ASSERT_TRUE(GravaArquivoEmpresas(dm.cdsEmpresas, pastas));
-    EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(64) << 20) + 1);
+    EXPECT_EQ(QFileInfo(txt + ".danificado").size(), (qint64(8) << 20) + 1);
     EXPECT_LT(QFileInfo(txt).size(), 4096);
 }
 
