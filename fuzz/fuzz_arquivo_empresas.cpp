@@ -1,6 +1,7 @@
-// The company file "Empresas.txt" as read at start. Whatever loads must be
-// written back in the file's own format, and that text must be a fixed point:
-// reading it and writing it again gives the same bytes.
+// The company file "Empresas.txt" as read at start. Whatever loads holds no
+// control characters, must be written back in the file's own format, and that
+// text must be a fixed point: reading it and writing it again gives the same
+// bytes.
 
 #include "apoio_fuzz.h"
 
@@ -34,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     }
     fuzz::exige(r.registros == dm.cdsEmpresas.quantidadeTotal(), "contagem de registros");
     fuzz::exige(r.maiorID == RetornaMaiorID(dm.cdsEmpresas), "maior ID");
+
+    // Control characters (other than the tab) never reach the register.
+    for (const QString &linha : LinhasArquivoEmpresas(dm.cdsEmpresas))
+        for (const QChar c : linha) {
+            const char16_t u = c.unicode();
+            fuzz::exige(!((u < 0x20 && u != u'\t') || (u >= 0x7f && u <= 0x9f)),
+                        "caractere de controle chegou ao cadastro");
+        }
 
     const QByteArray gravado = conteudo(dm.cdsEmpresas);
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(gravado.constData());

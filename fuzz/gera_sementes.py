@@ -2,6 +2,7 @@
 # Writes the seed corpus of the fuzz targets (corpus/<nome>/): small real
 # files of each kind the readers take, built from the test fixtures.
 #   python3 fuzz/gera_sementes.py
+import hashlib
 import io
 import os
 import shutil
@@ -192,3 +193,146 @@ grava('lista_ncm_xml', 'lista.xml',
 grava('tabela_ncm_texto', 'tabela.txt',
       'CD_NCM|DS_NCM|CD_CEST|FL_FEM|\r\n0101.21.00|- Reprodutores de raça pura|0100100|S|\r\n'
       '22030000|Cervejas|||\r\n123|x\r\n'.encode('cp1252'))
+
+# ---- Deep nesting and repetition. The targets run with a 1 MiB stack (see
+# scripts/fuzz.sh), so a reader that recurses once per level fails well
+# within these depths; a reader that limits nesting refuses them at once.
+PROFUNDIDADE = 25000
+
+
+# Left open: every reader meets the depth before it meets the end.
+def aninhado(n=PROFUNDIDADE, nome=b'a', fecha=False):
+    return (b'<' + nome + b'>') * n + ((b'</' + nome + b'>') * n if fecha else b'')
+
+
+# Declarations: deep inside an item's field (the viewer's item reader), inside
+# the protocol number (the read-back of the protocol) and below the document
+# element; and many items repeating one long description.
+campo = b'<ds_prodmerc><![CDATA[A\xe7\xfacar cristal 1 kg]]></ds_prodmerc>'
+fundo_item = documento.replace(campo, b'<ds_prodmerc>' + aninhado() + b'</ds_prodmerc>', 1)
+fundo_protocolo = documento.replace(b'<numero/>', b'<numero>' + aninhado() + b'</numero>', 1)
+fundo_raiz = documento.replace(b'<dados>', b'<dados>' + aninhado(), 1)
+inicio_item = documento.index(b'  <registro>')
+fim_item = documento.index(b'  </registro>', inicio_item) + len(b'  </registro>\r\n')
+item_longo = documento[inicio_item:fim_item].replace(campo, b'<ds_prodmerc>' + b'x' * 4000 + b'</ds_prodmerc>')
+repetido = documento[:inicio_item] + item_longo * 200 + documento[fim_item:]
+for alvo in ('documento_xml', 'visualizador'):
+    grava(alvo, 'aninhado_no_item.xml', fundo_item)
+    grava(alvo, 'aninhado_no_protocolo.xml', fundo_protocolo)
+    grava(alvo, 'aninhado_na_raiz.xml', fundo_raiz)
+    grava(alvo, 'itens_repetidos.xml', repetido)
+grava('zib', 'aninhado.zib', zlib.compress(fundo_item, 9))
+grava('zib', 'bomba.zib', zlib.compress(b'<arquivo>' + b'<a>x</a>' * (1 << 20), 9))
+
+# The authority's NCM list, as the parser and as the update reads it.
+lista = open(os.path.join(AQUI, 'corpus', 'lista_ncm_xml', 'lista.xml'), 'rb').read()
+lista_aninhada = lista.replace(b'<codigo>22030000</codigo>', b'<codigo>' + aninhado() + b'</codigo>', 1)
+lista_funda = lista.replace(b'<ncms>', b'<ncms>' + aninhado(), 1)
+lista_repetida = (b'<?xml version="1.0"?><ncms>'
+                  + b''.join(b'<ncm><codigo>%08d</codigo><descricao>%s</descricao></ncm>' % (i, b'y' * 300)
+                             for i in range(100))
+                  + b'</ncms>')
+for alvo in ('lista_ncm_xml', 'atualizacao_ncm_xml'):
+    grava(alvo, 'lista.xml', lista)
+    grava(alvo, 'aninhado_no_codigo.xml', lista_aninhada)
+    grava(alvo, 'aninhado_na_raiz.xml', lista_funda)
+    grava(alvo, 'repetida.xml', lista_repetida)
+
+# Federal nomenclature: arrays and objects far deeper than any reader allows.
+grava('nomenclatura_json', 'aninhado.json', b'[' * PROFUNDIDADE + b']' * PROFUNDIDADE)
+grava('nomenclatura_json', 'objetos_aninhados.json',
+      b'{"Nomenclaturas":[{"Codigo":"01","Descricao":' + b'{"a":' * 5000 + b'1' + b'}' * 5000 + b'}]}')
+
+# Version document: the document as published, nested deep, and naming the
+# user's own files as the installer. The self-update target takes a first
+# byte that says how the server answers (see fuzz_atualizacao_versao.cpp);
+# the installer it serves has this SHA-256.
+instalador = b'MZ\x90\x00 instalador de teste do Quorvel'
+sha_instalador = hashlib.sha256(instalador).hexdigest().encode()
+
+
+def doc_versao(nome=b'quorvel_instalacao.exe', sha=sha_instalador, mensagem=b'Corrige o c\xe1lculo.'):
+    return (b'<?xml version="1.0" encoding="ISO-8859-1"?>\n<parametros><quorvel><arquivoInstalacao>' + nome
+            + b'</arquivoInstalacao><versaoAtual>3.0.1.7</versaoAtual><mensagemPre>' + mensagem
+            + b'</mensagemPre><exibirMsgPre>S</exibirMsgPre>'
+            + (b'<sha256ArquivoInstalacao>' + sha + b'</sha256ArquivoInstalacao>' if sha else b'')
+            + b'</quorvel></parametros>\n')
+
+
+grava('documento_versao', 'aninhado.xml', doc_versao(mensagem=aninhado(fecha=True)))
+grava('documento_versao', 'aninhado_na_raiz.xml', b'<parametros>' + aninhado() + b'</parametros>')
+SERVE_INSTALADOR, RESPONDE_SIM = 0x08, 0x20
+for nome, controle, doc in (
+        ('verificado.bin', SERVE_INSTALADOR | RESPONDE_SIM, doc_versao()),
+        ('sem_sha.bin', SERVE_INSTALADOR | RESPONDE_SIM, doc_versao(sha=None)),
+        ('empresas.bin', SERVE_INSTALADOR | RESPONDE_SIM, doc_versao(nome=b'Empresas.txt', sha=None)),
+        ('config.bin', SERVE_INSTALADOR | RESPONDE_SIM, doc_versao(nome=b'CONFIG.ini')),
+        ('o_proprio_documento.bin', SERVE_INSTALADOR, doc_versao(nome=b'parametros_Apuracoes_ST.txt')),
+        ('sem_tamanho.bin', 1 | SERVE_INSTALADOR | RESPONDE_SIM, doc_versao()),
+        ('truncado.bin', 2 | SERVE_INSTALADOR | RESPONDE_SIM, doc_versao()),
+        ('erro_http.bin', 3, doc_versao()),
+        ('redirecionado.bin', 4 | SERVE_INSTALADOR | RESPONDE_SIM, doc_versao()),
+        ('instalador_truncado.bin', 0x10 | SERVE_INSTALADOR | RESPONDE_SIM, doc_versao()),
+        ('aninhado.bin', SERVE_INSTALADOR | RESPONDE_SIM, doc_versao(mensagem=aninhado()))):
+    grava('atualizacao_versao', nome, bytes([controle]) + doc)
+
+# Installer names: plain ones, the user's files, paths, and line ends.
+for i, nome in enumerate((b'quorvel_instalacao.exe', b'Empresas.txt', b'CONFIG.ini', b'..\\..\\x.exe',
+                          b'a/../b.exe', b'C:x.exe', b'setup.exe\n', b'setup 2.0.exe', b'\xe1gua.exe')):
+    grava('nome_instalador', 'nome%d' % i, nome)
+
+# Workbooks whose one long shared text is referenced by every row of a sheet
+# with the stock header of purpose 20, and one nested deep.
+cabecalho20 = ['CD_SPED', 'CD_NCM', 'CD_EAN13', 'DS_PRODMERC', 'TP_UNIDADE', 'QT_PRODMERC',
+               'VR_ICMS_TOTAL_RESTITUIR', 'VR_FEM']
+
+
+def celula(col, linha, texto=None, indice=None):
+    ref = '%s%d' % (chr(ord('A') + col), linha)
+    if indice is not None:
+        return '<c r="%s" t="s"><v>%d</v></c>' % (ref, indice)
+    return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, texto)
+
+
+def planilha_repetida(linhas, tamanho_texto):
+    xml = ['<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/'
+           'spreadsheetml/2006/main"><sheetData><row r="1">'
+           + ''.join(celula(c, 1, t) for c, t in enumerate(cabecalho20)) + '</row>']
+    for l in range(2, linhas + 2):
+        xml.append('<row r="%d">' % l + ''.join(celula(c, l, indice=0) for c in range(len(cabecalho20)))
+                   + '</row>')
+    xml.append('</sheetData></worksheet>')
+    p = dict(partes)
+    p['xl/workbook.xml'] = p['xl/workbook.xml'].replace(
+        '<sheet name="Resumo Geral" sheetId="2" r:id="rId2"/><sheet name="Gráfico" sheetId="3" r:id="rId5"/>', '')
+    p['xl/sharedStrings.xml'] = ('<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.'
+                                 'org/spreadsheetml/2006/main"><si><t>' + 'A' * tamanho_texto + '</t></si></sst>')
+    p['xl/worksheets/sheet1.xml'] = ''.join(xml)
+    return p
+
+
+def xlsx(p, metodo=zipfile.ZIP_DEFLATED):
+    memoria = io.BytesIO()
+    with zipfile.ZipFile(memoria, 'w', metodo) as z:
+        for parte, texto in p.items():
+            info = zipfile.ZipInfo(parte, date_time=(2024, 3, 5, 10, 20, 30))
+            info.compress_type = metodo
+            z.writestr(info, texto if isinstance(texto, bytes) else texto.encode('utf-8'))
+    return memoria.getvalue()
+
+
+texto_repetido = xlsx(planilha_repetida(2000, 500000))
+p = dict(partes)
+p['xl/worksheets/sheet1.xml'] = p['xl/worksheets/sheet1.xml'].encode('utf-8').replace(
+    b'<sheetData>', b'<sheetData>' + aninhado(), 1)
+planilha_aninhada = xlsx(p)
+p = dict(partes)
+p['xl/sharedStrings.xml'] = p['xl/sharedStrings.xml'].encode('utf-8').replace(
+    b'<si><t>CD_NCM</t></si>', b'<si><t>CD_NCM</t>' + aninhado(nome=b'r') + b'</si>', 1)
+textos_aninhados = xlsx(p)
+for alvo in ('planilha_xlsx', 'importacao_planilha'):
+    grava(alvo, 'texto_compartilhado_repetido.xlsx', texto_repetido)
+    grava(alvo, 'aninhada.xlsx', planilha_aninhada)
+    grava(alvo, 'textos_aninhados.xlsx', textos_aninhados)
+grava('importacao_planilha', 'estoque.xlsx', xlsx(planilha_repetida(3, 20)))
+grava('importacao_planilha', 'estoque.xls', le('planilhas/estoque.xls'))

@@ -26,7 +26,10 @@ QString semPontos(QString versao)
 
 bool NomeInstaladorSeguro(const QString &nome)
 {
-    static const QRegularExpression permitido(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._ -]{0,199}$"));
+    // Anchored at the very end: "$" alone would also take a name that ends in
+    // a line feed.
+    static const QRegularExpression permitido(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._ -]{0,199}")));
     return permitido.match(nome).hasMatch() && !nome.contains(QLatin1String(".."))
         && !nome.endsWith(QLatin1Char(' ')) && !nome.endsWith(QLatin1Char('.'));
 }

@@ -43,9 +43,10 @@ QString numeroLinha(int linhaPlanilha)
     return QString::number(linhaPlanilha).rightJustified(6, QLatin1Char(' '), true);
 }
 
+// Without a copy: a long text shared by many cells is looked at in place.
 bool branco(const QString &texto)
 {
-    return texto.trimmed().isEmpty();
+    return QStringView(texto).trimmed().isEmpty();
 }
 
 // Only the digits, "," and "." of a text.
@@ -100,7 +101,7 @@ QString textoCortado(const QString &texto, const Campo &campo)
         return texto.size() > campo.tamanhoEfetivo() ? texto.left(campo.tamanhoEfetivo()) : texto;
     if (texto.size() <= TamanhoTextoNumeroPlanilha)
         return texto;
-    return texto.trimmed().left(TamanhoTextoNumeroPlanilha);
+    return QStringView(texto).trimmed().left(TamanhoTextoNumeroPlanilha).toString();
 }
 
 // "100.000"
@@ -557,7 +558,7 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                     };
                     if (!col.nome.isEmpty() && QStringLiteral("CD_EAN13").contains(col.nome))
                         continue;
-                    if (col.nome == QLatin1String("CD_SPED") && texto.trimmed().size() > 60) {
+                    if (col.nome == QLatin1String("CD_SPED") && QStringView(texto).trimmed().size() > 60) {
                         pg.linhasTexto << inicio()
                                               + QStringLiteral(" excede o tamanho máximo de 60 caracteres esperados "
                                                                "para o padrão SPED");
@@ -571,8 +572,12 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                         ++contadas;
                         continue;
                     }
+                    // A number is checked as it would be imported: trimmed
+                    // and cut to TamanhoTextoNumeroPlanilha characters, so a
+                    // long text repeated in many cells costs no more than a
+                    // short one.
                     if (col.tipo == TipoCampo::Inteiro) {
-                        const QString filtrado = digitosESeparadores(texto.trimmed());
+                        const QString filtrado = digitosESeparadores(textoCortado(texto, estoque.campo(col.campo)));
                         if (filtrado.contains(QLatin1Char('.')) || filtrado.contains(QLatin1Char(','))) {
                             pg.linhasTexto << invalido()
                                                   + QStringLiteral(" (Valor inteiro não requer separador de milhar "
@@ -584,7 +589,7 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                                 pg.linhasTexto << invalido();
                         }
                     } else if (col.tipo == TipoCampo::Flutuante) {
-                        QString filtrado = digitosESeparadores(texto.trimmed());
+                        QString filtrado = digitosESeparadores(textoCortado(texto, estoque.campo(col.campo)));
                         if (filtrado.contains(QLatin1Char('.')) && filtrado.contains(QLatin1Char(','))) {
                             pg.linhasTexto << invalido()
                                                   + QStringLiteral(" (Use somente separador de casas decimais) ");

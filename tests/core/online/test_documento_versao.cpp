@@ -88,7 +88,9 @@ TEST(NomeInstaladorSeguro, SoNomesSimples)
     const QStringList ruins = {"", ".", "..", "../q.exe", "..\\q.exe", "pasta/q.exe", "pasta\\q.exe",
                                "C:q.exe", "C:\\Windows\\q.exe", "/tmp/q.exe", ".oculto.exe", "q.exe ",
                                "q.exe.", "q..exe", "q\nexe", "q|calc.exe", "q;rm.exe", "instalação.exe",
-                               QString(201, 'a')};
+                               QString(201, 'a'),
+                               // A line end at the very end (found by the installer name fuzz target).
+                               "q.exe\n", "a\n"};
     for (const QString &n : bons)
         EXPECT_TRUE(NomeInstaladorSeguro(n)) << n.toStdString();
     for (const QString &n : ruins)

@@ -2,8 +2,11 @@
 // by review of the readers): each is refused with the expected message, in
 // bounded time and memory.
 
+#include "ambiente_estoque_teste.h"
+
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
+#include "stock/importacao_planilha.h"
 #include "stock/planilha_leitura.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +47,28 @@ TEST(PlanilhaHostil, RecusadaComAMensagemEsperada)
         EXPECT_FALSE(leitor.lePlanilha(1));
         EXPECT_EQ(leitor.erro(), esperado);
     }
+}
+
+// A 32 KB workbook whose one shared text of 16 MiB (" AAA…A ") fills every
+// cell of 16.000 rows under the stock header. Every cell is checked as the
+// text that would be imported (a number at most 64 characters, trimmed), so
+// the checks cost no more than for short texts; checking the whole text of
+// every cell did not finish in five minutes.
+TEST(PlanilhaHostil, TextoLongoRepetidoEmTodasAsCelulasEhConferidoCortado)
+{
+    teste::AmbienteEstoqueTeste a(QStringLiteral("20"));
+    a.interacao.respondeSim(true);
+    const ResultadoImportacaoPlanilha r = ImportaPlanilhaParaEstoque(
+        a.amb, teste::dadoDeTeste(QStringLiteral("hostil/planilha_texto_longo_repetido.xlsx")), 1);
+
+    EXPECT_EQ(r.situacao, ResultadoImportacaoPlanilha::ErrosNasCelulas);
+    EXPECT_EQ(a.estoque().quantidadeTotal(), 0);
+    ASSERT_FALSE(r.linhasTexto.isEmpty());
+    EXPECT_EQ(r.linhasTexto.first(),
+              QStringLiteral("Linha      2 Campo CD_SPED excede o tamanho máximo de 60 caracteres esperados para o padrão "
+                             "SPED"));
+    EXPECT_TRUE(r.linhasTexto.contains(QStringLiteral("Linha      2 Campo QT_PRODMERC (") + QString(64, QLatin1Char('A'))
+                                       + QStringLiteral(") inválido")));
+    for (const QString &l : r.linhasTexto)
+        ASSERT_LE(l.size(), 200) << "a report line carries the whole text";
 }
