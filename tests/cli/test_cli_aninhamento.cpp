@@ -2,9 +2,8 @@
 // real process under a small stack (as the main thread on Windows has) and
 // an address-space limit: each is refused with a message, none crashes.
 
-#include "execucao_cli.h"
 #include "gtest_qt.h"
-#include "pasta_temporaria.h"
+#include "pasta_dados_cli.h"
 
 #include "media/compressao.h"
 
@@ -31,11 +30,8 @@ const char *const Limites = "ulimit -s 1024 && ulimit -v 2097152";
 
 Saida cliLimitado(const QStringList &argumentos)
 {
-    return quorvel::teste::executaPrograma(
-        QStringLiteral("/bin/sh"),
-        QStringList{QStringLiteral("-c"), QString::fromLatin1(Limites) + QStringLiteral(" && exec \"$0\" \"$@\""),
-                    QStringLiteral(QUORVEL_CLI_PATH)}
-            + argumentos,
+    return quorvel::teste::executaCliLimitado(
+        Limites, argumentos,
         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}, {QStringLiteral("QUORVEL_SITE"), QString()}});
 }
 
@@ -101,18 +97,14 @@ TEST(CliAninhamento, GeracaoSobreDocumentoProfundoNaoLeProtocolo)
 {
     // A document the transmitter left nested deep in its protocol: the
     // protocol reads as empty and the declaration is generated again.
-    PastaTemporaria pasta;
-    const QString dir = pasta.caminho();
-    QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
-    QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    const quorvel::teste::PastaComEmpresas d;
+    const PastaTemporaria &pasta = d.pasta;
+    const QString &dir = d.dir;
     const QString itens = pasta.escreve(
         QStringLiteral("entrada/itens.txt"),
         "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|VR_ICMS_FGP_STR|VR_FEM_FGP_REST|\r\n"
         "P1|22030000|7891234567895|CERVEJA LATA|UN|10|1,5|2,25|0|\r\n");
-    ASSERT_EQ(quorvel::teste::executaCli({QStringLiteral("--dir"), dir, QStringLiteral("importar"), QStringLiteral("3"),
-                                          itens})
-                  .codigo,
-              0);
+    ASSERT_EQ(quorvel::teste::cli(dir, {QStringLiteral("importar"), QStringLiteral("3"), itens}).codigo, 0);
     const QString base = QStringLiteral("AE1234567890179_1423_DC048589_2023_MA012024_LD022024");
     pasta.escreve(QStringLiteral("Arquivos_XML/") + base + QStringLiteral(".xml"), Documentos[2].documento);
 

@@ -1,6 +1,5 @@
-#include "execucao_cli.h"
 #include "gtest_qt.h"
-#include "pasta_temporaria.h"
+#include "pasta_dados_cli.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,21 +13,7 @@ using namespace quorvel::teste;
 namespace {
 
 using Execucao = quorvel::teste::ExecucaoCli;
-
-Execucao executa(const QString &pasta, const QStringList &args)
-{
-    return quorvel::teste::executaCli(QStringList{"--dir", pasta} + args);
-}
-
-struct Dados
-{
-    PastaTemporaria pasta;
-    Dados()
-    {
-        QFile::copy(dadoDeTeste("empresas/Empresas.txt"), pasta.arquivo("Empresas.txt"));
-        QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
-    }
-};
+using Dados = quorvel::teste::PastaComEmpresas;
 
 QString linha(const QString &ie, int id, const QString &ref, const QString &nome, const QString &descricao)
 {
@@ -41,7 +26,7 @@ QString linha(const QString &ie, int id, const QString &ref, const QString &nome
 TEST(CliEmpresas, ListaComoNaTela)
 {
     Dados d;
-    const Execucao r = executa(d.pasta.caminho(), {"empresas"});
+    const Execucao r = cli(d.dir, {"empresas"});
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
     EXPECT_EQ(r.erros, "");
     const QStringList esperadas = {
@@ -57,7 +42,7 @@ TEST(CliEmpresas, ListaComoNaTela)
 
     // An empty application folder: the heading only.
     PastaTemporaria vazia;
-    const Execucao v = executa(vazia.caminho(), {"empresas"});
+    const Execucao v = cli(vazia.caminho(), {"empresas"});
     EXPECT_EQ(v.codigo, 0);
     EXPECT_EQ(v.saida, esperadas.first() + '\n');
 }
@@ -65,7 +50,7 @@ TEST(CliEmpresas, ListaComoNaTela)
 TEST(CliEmpresas, RegistroCampoAValor)
 {
     Dados d;
-    const Execucao r = executa(d.pasta.caminho(), {"empresa", "3"});
+    const Execucao r = cli(d.dir, {"empresa", "3"});
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
     const QStringList linhas = r.saida.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 32);
@@ -76,7 +61,7 @@ TEST(CliEmpresas, RegistroCampoAValor)
     EXPECT_EQ(linhas.at(31), "DS_OBSERVACOES: ");
 
     // The record whose registration is not listed can still be shown.
-    EXPECT_TRUE(executa(d.pasta.caminho(), {"empresa", "4"}).saida.contains("CD_IE: 123456789012\n"));
+    EXPECT_TRUE(cli(d.dir, {"empresa", "4"}).saida.contains("CD_IE: 123456789012\n"));
 }
 
 TEST(CliEmpresas, ValidarENomeBase)
@@ -105,7 +90,7 @@ TEST(CliEmpresas, ValidarENomeBase)
         {{"empresa", "validar", "9"}, 1, "", "quorvel-cli: empresa não encontrada: 9\n"},
     };
     for (const C &c : casos) {
-        const Execucao r = executa(d.pasta.caminho(), c.args);
+        const Execucao r = cli(d.dir, c.args);
         const std::string id = c.args.join(' ').toStdString();
         EXPECT_EQ(r.codigo, c.codigo) << id;
         EXPECT_EQ(r.saida, c.saida) << id;
@@ -124,7 +109,7 @@ TEST(CliEmpresas, ErrosDeUso)
         {"empresa", "validar"}, {"empresa", "apagar", "3"}, {"empresa", "validar", "3", "4"},
     };
     for (const QStringList &args : casos) {
-        const Execucao r = executa(d.pasta.caminho(), args);
+        const Execucao r = cli(d.dir, args);
         const std::string id = args.join(' ').toStdString();
         EXPECT_EQ(r.codigo, 2) << id;
         EXPECT_EQ(r.saida, "") << id;
@@ -136,15 +121,9 @@ TEST(CliEmpresas, DataDeReferenciaEditadaAMao)
 {
     // "30/06/2023" edited by hand into "1/1/2024" in the company file.
     Dados d;
-    QFile f(d.pasta.arquivo("Empresas.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray bytes = f.readAll();
-    f.close();
-    ASSERT_EQ(bytes.count("30/06/2023"), 1);
-    bytes.replace("30/06/2023", "1/1/2024");
-    d.pasta.escreve("Empresas.txt", bytes);
+    ASSERT_NO_FATAL_FAILURE(d.editaEmpresas("30/06/2023", "1/1/2024"));
 
-    const Execucao r = executa(d.pasta.caminho(), {"empresa", "nome-base", "1"});
+    const Execucao r = cli(d.dir, {"empresa", "nome-base", "1"});
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
     EXPECT_EQ(r.saida, "AE1112223334410_120_RS004855.2015_DR20240101\n");
 }
@@ -159,7 +138,7 @@ TEST(CliEmpresas, ListagemNaoMexeNoArquivoGrandeDemais)
         ASSERT_TRUE(f.resize((qint64(64) << 20) + 1)); // sparse: no real space used
     }
     for (const QStringList &args : {QStringList{"empresas"}, QStringList{"empresa", "1"}}) {
-        const Execucao r = executa(pasta.caminho(), args);
+        const Execucao r = cli(pasta.caminho(), args);
         const std::string id = args.join(' ').toStdString();
         EXPECT_EQ(r.codigo, 3) << id;
         EXPECT_TRUE(r.erros.contains("é grande demais para ser um cadastro de empresas")) << r.erros.toStdString();
@@ -174,17 +153,12 @@ TEST(CliEmpresas, ListagemNaoMexeNoArquivoGrandeDemais)
 TEST(CliEmpresas, CaracteresDeControleNaoChegamASaida)
 {
     Dados d;
-    QFile f(d.pasta.arquivo("Empresas.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray empresas = f.readAll();
-    f.close();
-    ASSERT_TRUE(empresas.contains("|INSCRICAO CURTA LTDA|"));
-    empresas.replace("|INSCRICAO CURTA LTDA|", QByteArray("|INSCRICAO\0\x1b[2J\x81\x9d CURTA LTDA|", 29));
-    d.pasta.escreve("Empresas.txt", empresas);
+    ASSERT_NO_FATAL_FAILURE(
+        d.editaEmpresas("|INSCRICAO CURTA LTDA|", QByteArray("|INSCRICAO\0\x1b[2J\x81\x9d CURTA LTDA|", 29)));
 
-    const Execucao lista = executa(d.pasta.caminho(), {"empresas"});
+    const Execucao lista = cli(d.dir, {"empresas"});
     EXPECT_EQ(lista.codigo, 0) << lista.erros.toStdString();
-    const Execucao registro = executa(d.pasta.caminho(), {"empresa", "4"});
+    const Execucao registro = cli(d.dir, {"empresa", "4"});
     EXPECT_EQ(registro.codigo, 0) << registro.erros.toStdString();
     EXPECT_TRUE(registro.saida.contains("NM_EMPRESA: INSCRICAO  [2J   CURTA LTDA\n")) << registro.saida.toStdString();
     for (const QChar c : QString(lista.saida + lista.erros + registro.saida + registro.erros)) {

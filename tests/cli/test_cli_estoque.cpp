@@ -1,9 +1,8 @@
 // quorvel-cli importar / itens / validar / gerar on a data folder holding the
 // fixture company register, run as real processes.
 
-#include "execucao_cli.h"
 #include "gtest_qt.h"
-#include "pasta_temporaria.h"
+#include "pasta_dados_cli.h"
 
 #include "stock/planilha_escrita.h"
 
@@ -14,16 +13,11 @@
 
 #include <gtest/gtest.h>
 
-using quorvel::teste::PastaTemporaria;
+using quorvel::teste::cli;
 
 namespace {
 
 using Saida = quorvel::teste::ExecucaoCli;
-
-Saida cli(const QString &dir, const QStringList &argumentos)
-{
-    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos);
-}
 
 // Company 3 of the fixture register: purpose 4, modality 2 (fields of the
 // purpose code "42"), typed data origin; its files' base name.
@@ -31,15 +25,8 @@ const QString Base = QStringLiteral("AE1234567890179_1423_DC048589_2023_MA012024
 const QByteArray Cabecalho =
     "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|VR_ICMS_FGP_STR|VR_FEM_FGP_REST|\r\n";
 
-struct Dados
+struct Dados : quorvel::teste::PastaComEmpresas
 {
-    PastaTemporaria pasta;
-    QString dir;
-    Dados() : dir(pasta.caminho())
-    {
-        QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
-        QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
-    }
     // A pipe-separated file of items (after the header).
     QString itens(const QString &nome, const QByteArray &linhas) const
     {
@@ -226,13 +213,7 @@ TEST(CliEstoque, EmpresaComCadastroIncompletoNaoGera)
 TEST(CliEstoque, DispositivoComBarraEhRecusadoNaSelecao)
 {
     Dados d;
-    QFile f(d.pasta.arquivo("Empresas.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray empresas = f.readAll();
-    f.close();
-    ASSERT_EQ(empresas.count("DC - RICMS|48589|2023"), 1);
-    empresas.replace("DC - RICMS|48589|2023", "DC - RICMS|48/589|2023");
-    d.pasta.escreve("Empresas.txt", empresas);
+    ASSERT_NO_FATAL_FAILURE(d.editaEmpresas("DC - RICMS|48589|2023", "DC - RICMS|48/589|2023"));
     // A folder the raw name would have reached.
     ASSERT_TRUE(QDir().mkpath(d.dir + "/Arquivos_TXT/AE1234567890179_1423_DC48"));
 

@@ -3,9 +3,8 @@
 // by openpyxl with numbers in text cells. Run through quorvel-cli on a data
 // folder holding the fixture company register.
 
-#include "execucao_cli.h"
 #include "gtest_qt.h"
-#include "pasta_temporaria.h"
+#include "pasta_dados_cli.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,31 +13,19 @@
 
 #include <gtest/gtest.h>
 
-using quorvel::teste::PastaTemporaria;
+using quorvel::teste::cli;
 
 namespace {
 
 using Saida = quorvel::teste::ExecucaoCli;
-
-Saida cli(const QString &dir, const QStringList &argumentos)
-{
-    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos);
-}
 
 // Company 3 of the fixture register: fields of the purpose code "42".
 const QByteArray Cabecalho =
     "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|VR_ICMS_FGP_STR|VR_FEM_FGP_REST|";
 const QString CabecalhoItens = QStringLiteral("NR_REGISTRO|") + QString::fromLatin1(Cabecalho) + "\n";
 
-struct Dados
+struct Dados : quorvel::teste::PastaComEmpresas
 {
-    PastaTemporaria pasta;
-    QString dir;
-    Dados() : dir(pasta.caminho())
-    {
-        QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
-        QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
-    }
     QString texto(const QString &nome, const QByteArray &conteudo) const
     {
         pasta.escreve("entrada/" + nome, conteudo);

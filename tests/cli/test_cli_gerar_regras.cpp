@@ -2,9 +2,8 @@
 // the FEM table's is raised and an empty description is taken from the NCM
 // table. The stock file must keep what the declaration says.
 
-#include "execucao_cli.h"
 #include "gtest_qt.h"
-#include "pasta_temporaria.h"
+#include "pasta_dados_cli.h"
 
 #include "tables/arquivo_tabela_ncm.h"
 
@@ -14,16 +13,12 @@
 
 #include <gtest/gtest.h>
 
+using quorvel::teste::cli;
 using quorvel::teste::PastaTemporaria;
 
 namespace {
 
 using Saida = quorvel::teste::ExecucaoCli;
-
-Saida cli(const QString &dir, const QStringList &argumentos)
-{
-    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos);
-}
 
 // Company 2 of the fixture register: purpose 1, modality 1 (code "11").
 const QString Base = QStringLiteral("AE9876543210061_211_RS004855.2015_DR20231231_FL0001");
@@ -41,10 +36,9 @@ const QByteArray Itens =
 
 TEST(CliGerarRegras, ValoresCompletadosNaGeracaoFicamNoEstoque)
 {
-    PastaTemporaria pasta;
-    const QString dir = pasta.caminho();
-    QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
-    QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    const quorvel::teste::PastaComEmpresas d;
+    const PastaTemporaria &pasta = d.pasta;
+    const QString &dir = d.dir;
     QDir().mkpath(pasta.arquivo("Arquivos_BIN"));
     ASSERT_TRUE(quorvel::GravaArquivoTabelaNcm({{"22030000", "Cervejas de malte", "", ""}},
                                                pasta.arquivo("Arquivos_BIN/TabNCM.bin")));

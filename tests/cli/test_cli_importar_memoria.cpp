@@ -3,9 +3,8 @@
 // each cell is cut to its field's size before it is copied, and a sheet too
 // large for an import is refused before anything changes.
 
-#include "execucao_cli.h"
 #include "gtest_qt.h"
-#include "pasta_temporaria.h"
+#include "pasta_dados_cli.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +28,7 @@ const char *const Limite = "ulimit -v 1048576";
 
 Saida cliLimitado(const QString &dir, const QStringList &argumentos)
 {
-    return quorvel::teste::executaPrograma(
-        QStringLiteral("/bin/sh"),
-        QStringList{QStringLiteral("-c"), QString::fromLatin1(Limite) + QStringLiteral(" && exec \"$0\" \"$@\""),
-                    QStringLiteral(QUORVEL_CLI_PATH), QStringLiteral("--dir"), dir}
-            + argumentos);
+    return quorvel::teste::executaCliLimitado(Limite, QStringList{QStringLiteral("--dir"), dir} + argumentos);
 }
 
 const QStringList Colunas{"CD_SPED",    "CD_NCM",      "CD_EAN13",        "DS_PRODMERC",    "TP_UNIDADE",
@@ -100,10 +95,9 @@ with zipfile.ZipFile(saida, 'w', zipfile.ZIP_DEFLATED) as z:
 
 TEST(CliImportarMemoria, TextoCompartilhadoRepetidoNaoSeMultiplica)
 {
-    PastaTemporaria pasta;
-    const QString dir = pasta.caminho();
-    QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
-    QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    const quorvel::teste::PastaComEmpresas d;
+    const PastaTemporaria &pasta = d.pasta;
+    const QString &dir = d.dir;
 
     // 20,000 rows of one 32,000-character text would copy 1.3 GB of text.
     const struct
@@ -135,10 +129,9 @@ TEST(CliImportarMemoria, TextoCompartilhadoRepetidoNaoSeMultiplica)
 
 TEST(CliImportarMemoria, PlanilhaGrandeDemaisRecusadaERelatorioLimitado)
 {
-    PastaTemporaria pasta;
-    const QString dir = pasta.caminho();
-    QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
-    QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    const quorvel::teste::PastaComEmpresas d;
+    const PastaTemporaria &pasta = d.pasta;
+    const QString &dir = d.dir;
     const QString umItem = planilha(pasta, "um.xlsx", 1, "CD_SPED", "P1");
     ASSERT_EQ(cliLimitado(dir, {"importar", "3", umItem}).codigo, 0);
 

@@ -1,11 +1,11 @@
 // quorvel-cli midias / enviar / anular on a data folder with media files,
 // with the transmitter stand-in as the real program.
 
-#include "execucao_cli.h"
 #include "media/compressao.h"
 #include "view/texto_justificado.h"
 
 #include "gtest_qt.h"
+#include "pasta_dados_cli.h"
 #include "pasta_temporaria.h"
 
 #include <QDir>
@@ -20,13 +20,17 @@ namespace {
 
 using Saida = quorvel::teste::ExecucaoCli;
 
+// The transmitter stand-in's fixed date, time and protocol.
+const quorvel::teste::AmbienteCli AmbienteTransmissor{
+    {QStringLiteral("MOXTAVRO_DATA"), QStringLiteral("05/03/2024")},
+    {QStringLiteral("MOXTAVRO_HORA"), QStringLiteral("14:15:16")},
+    {QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000041")}};
+
 Saida cli(const QString &dir, const QStringList &argumentos, const QString &naoTransmitir = QString())
 {
-    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos,
-                                      {{QStringLiteral("MOXTAVRO_DATA"), QStringLiteral("05/03/2024")},
-                                       {QStringLiteral("MOXTAVRO_HORA"), QStringLiteral("14:15:16")},
-                                       {QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000041")},
-                                       {QStringLiteral("MOXTAVRO_NAO_TRANSMITIR"), naoTransmitir}});
+    return quorvel::teste::cli(
+        dir, argumentos,
+        AmbienteTransmissor + quorvel::teste::AmbienteCli{{QStringLiteral("MOXTAVRO_NAO_TRANSMITIR"), naoTransmitir}});
 }
 
 const QString NomeA = QStringLiteral("AE0012345678901_211_RS012345.2023_DR20231231.zib");
@@ -155,11 +159,7 @@ namespace {
 
 Saida cliCom(const QString &dir, const QStringList &argumentos, const quorvel::teste::AmbienteCli &extras)
 {
-    quorvel::teste::AmbienteCli ambiente{{QStringLiteral("MOXTAVRO_DATA"), QStringLiteral("05/03/2024")},
-                                         {QStringLiteral("MOXTAVRO_HORA"), QStringLiteral("14:15:16")},
-                                         {QStringLiteral("MOXTAVRO_PROTOCOLO"), QStringLiteral("QX0000000041")}};
-    ambiente += extras;
-    return quorvel::teste::executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos, ambiente);
+    return quorvel::teste::cli(dir, argumentos, AmbienteTransmissor + extras);
 }
 
 int linhasDoRegistro(const QString &log)

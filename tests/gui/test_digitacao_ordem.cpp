@@ -3,11 +3,11 @@
 // comes last, in NR_REGISTRO order, in the table, on screen and in the
 // stored file.
 
-#include "../cli/execucao_cli.h"
 #include "aplicacao_qt.h"
 #include "app/interacao.h"
 #include "app/sessao.h"
 #include "caixa_campo.h"
+#include "dados_janela.h"
 #include "digitacao_direta.h"
 #include "gtest_qt.h"
 #include "navegador_tabela.h"
@@ -16,14 +16,12 @@
 #include "pagina_grade_envio.h"
 #include "pasta_temporaria.h"
 #include "principal.h"
-#include "tables/arquivo_tabela_ncm.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -54,29 +52,19 @@ TEST(DigitacaoOrdem, ItemDigitadoFicaPorUltimo)
 {
     PastaTemporaria pasta;
     const QString dados = pasta.arquivo("dados");
-    QDir().mkpath(dados + "/Arquivos_BIN");
-    ASSERT_TRUE(QFile::copy(dadoDeTeste("empresas/Empresas.txt"), dados + "/Empresas.txt"));
-    QFile::setPermissions(dados + "/Empresas.txt", QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(GravaArquivoTabelaNcm({{"22030000", "Cervejas de malte", "", ""}}, dados + "/Arquivos_BIN/TabNCM.bin"));
+    ASSERT_NO_FATAL_FAILURE(preparaDadosComNcm(dados));
     const QString itens = pasta.escreve(
         "itens.txt", "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|VR_ICMS_FGP_STR|"
                      "VR_FEM_FGP_REST|\r\n"
                      "P1|22030000||CERVEJA LATA|UN|10|1,5|2,25|0|\r\n"
                      "P2|22030000||CERVEJA GARRAFA|CX|2|0|0|0,75|\r\n");
-    const ExecucaoCli importacao =
-        executaCli({QStringLiteral("--dir"), dados, QStringLiteral("importar"), QStringLiteral("3"), itens});
+    const ExecucaoCli importacao = cli(dados, {QStringLiteral("importar"), QStringLiteral("3"), itens});
     ASSERT_EQ(importacao.codigo, 0) << importacao.erros.toStdString();
 
     InteracaoRoteirizada interacao;
     TfPrincipal janela(Pastas(dados + "/"), interacao, nullptr, ServicosPrincipal::semRede());
     janela.ativa();
-    QListWidget *lista = janela.listaEmpresas()->ListBoxEmpresas();
-    int linha = -1;
-    for (int i = 0; i < lista->count() && linha < 0; ++i)
-        if (lista->item(i)->text().mid(13, 9).trimmed().toInt() == 3)
-            linha = i;
-    ASSERT_GE(linha, 0);
-    Q_EMIT lista->itemDoubleClicked(lista->item(linha));
+    ASSERT_NO_FATAL_FAILURE(abreEmpresa(janela, 3));
     Tabela &t = janela.sessao().dm.cdsDadosEstoque;
     ASSERT_EQ(t.quantidadeTotal(), 2);
     // The direct-entry tab, as the user clicks it.

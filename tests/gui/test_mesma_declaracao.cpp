@@ -4,22 +4,20 @@
 // main window, the company list's double click, "Gerar envio" on the grid
 // page); quorvel-cli runs as a process on a copy of the folder.
 
-#include "../cli/execucao_cli.h"
 #include "aplicacao_qt.h"
 #include "app/interacao.h"
 #include "app/sessao.h"
+#include "dados_janela.h"
 #include "gtest_qt.h"
 #include "pagina_apuracao.h"
 #include "pagina_empresas_lista.h"
 #include "pagina_grade_envio.h"
 #include "pasta_temporaria.h"
 #include "principal.h"
-#include "tables/arquivo_tabela_ncm.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -32,11 +30,6 @@ using namespace quorvel;
 using namespace quorvel::teste;
 
 namespace {
-
-ExecucaoCli cli(const QString &dir, const QStringList &argumentos)
-{
-    return executaCli(QStringList{QStringLiteral("--dir"), dir} + argumentos);
-}
 
 // Company 2 of the fixture register (purpose code "11", spreadsheet origin).
 const QString Base = QStringLiteral("AE9876543210061_211_RS004855.2015_DR20231231_FL0001");
@@ -79,10 +72,7 @@ TEST(MesmaDeclaracao, JanelaELinhaDeComandoGeramOMesmoDocumento)
 {
     PastaTemporaria pasta;
     const QString dados = pasta.arquivo("dados");
-    QDir().mkpath(dados + "/Arquivos_BIN");
-    ASSERT_TRUE(QFile::copy(dadoDeTeste("empresas/Empresas.txt"), dados + "/Empresas.txt"));
-    QFile::setPermissions(dados + "/Empresas.txt", QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(GravaArquivoTabelaNcm({{"22030000", "Cervejas de malte", "", ""}}, dados + "/Arquivos_BIN/TabNCM.bin"));
+    ASSERT_NO_FATAL_FAILURE(preparaDadosComNcm(dados));
     const QString fem = pasta.escreve("fem.txt", "FL_APLICAR|CD_NCM|PC_MVA|DS_DESCRICAO\r\nSim|2203|40|Cervejas\r\n");
     ASSERT_EQ(cli(dados, {"fem", "importar", fem}).codigo, 0);
     const ExecucaoCli importacao = cli(dados, {"importar", "2", pasta.escreve("itens.txt", Itens)});
@@ -100,13 +90,7 @@ TEST(MesmaDeclaracao, JanelaELinhaDeComandoGeramOMesmoDocumento)
         InteracaoRoteirizada interacao;
         TfPrincipal janela(Pastas(dadosJanela + "/"), interacao, nullptr, ServicosPrincipal::semRede());
         janela.ativa();
-        QListWidget *lista = janela.listaEmpresas()->ListBoxEmpresas();
-        int linha = -1;
-        for (int i = 0; i < lista->count() && linha < 0; ++i)
-            if (lista->item(i)->text().mid(13, 9).trimmed().toInt() == 2)
-                linha = i;
-        ASSERT_GE(linha, 0);
-        Q_EMIT lista->itemDoubleClicked(lista->item(linha));
+        ASSERT_NO_FATAL_FAILURE(abreEmpresa(janela, 2));
         ASSERT_TRUE(janela.sessao().Empresa.Selecionada);
         ASSERT_EQ(janela.sessao().dm.cdsDadosEstoque.quantidadeTotal(), 2);
 
