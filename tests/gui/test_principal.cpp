@@ -562,9 +562,10 @@ TEST(TfPrincipal, LeiauteSemCortesNemSobreposicoes)
         j.grab().save(captura);
 }
 
-// A site that trickles the version document one byte at a time holds the
-// start-up checks only for the document's total deadline: the activation goes
-// on, the published NCM table is asked for, and nothing is offered.
+// A site that trickles the version document one byte at a time does not hold
+// the window: the activation returns to the event loop while the document
+// comes, and goes on when the document's total deadline ends it: the
+// published NCM table is asked for, and nothing is offered.
 TEST(TfPrincipal, SiteQueGotejaNaoPrendeAAtivacao)
 {
     ServidorHttp servidor;
@@ -590,6 +591,9 @@ TEST(TfPrincipal, SiteQueGotejaNaoPrendeAAtivacao)
     TfPrincipal j(pastas, interacao, nullptr, servicos);
 
     j.ativa();
+    EXPECT_TRUE(j.ativando()) << "the steps wait for the network away from the window";
+    j.ativa(); // an activation meanwhile is the one running: no second check
+    ASSERT_TRUE(processaAte([&] { return !j.ativando(); }));
 
     EXPECT_EQ(servidor.contagem(documento), 1);
     EXPECT_EQ(servidor.contagem(QString::fromLatin1(CaminhoArquivosAplicativo) + "TabNCM.bin"), 1);
