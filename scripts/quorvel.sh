@@ -28,6 +28,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base fonts-dejavu-core poppler-utils python3 python3-openpyxl
   dpkg-dev lintian file x11-utils desktop-file-utils shared-mime-info man-db
+  xdotool libxcb1-dev
 )
 
 install_missing() {

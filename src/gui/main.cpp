@@ -14,6 +14,7 @@
 #include "interacao_dialogos.h"
 #include "pagina_midias.h"
 #include "principal.h"
+#include "sonda_teste.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -70,6 +71,9 @@ int main(int argc, char *argv[])
     TfPrincipal janela(pastas, interacao);
     interacao.setJanelaPrincipal(&janela);
     QObject::connect(&encerramento, &EncerramentoPorSinal::pedido, &janela, &QWidget::close);
+
+    // Tests that drive the program from outside find its widgets here.
+    SondaTeste::instalaSePedida(&app);
 
     // 4. The message loop, until the main window closes.
     janela.show();

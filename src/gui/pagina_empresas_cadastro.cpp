@@ -10,10 +10,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -684,6 +686,11 @@ bool PaginaEmpresasCadastro::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (evento->type() != QEvent::FocusIn && evento->type() != QEvent::FocusOut)
         return QWidget::eventFilter(objeto, evento);
+    // A drop-down list opening or closing moves the focus to its popup and
+    // back: the control keeps its look. Changing a combo box's style sheet
+    // while its popup is being shown rebuilds the popup under Qt's feet.
+    if (static_cast<QFocusEvent *>(evento)->reason() == Qt::PopupFocusReason)
+        return QWidget::eventFilter(objeto, evento);
     auto *controle = qobject_cast<QWidget *>(objeto);
     const QString campo = m_campoDoControle.value(objeto);
     if (!controle || campo.isEmpty())
@@ -692,11 +699,25 @@ bool PaginaEmpresasCadastro::eventFilter(QObject *objeto, QEvent *evento)
     if (caixa && caixa->isReadOnly())
         return QWidget::eventFilter(objeto, evento);
     const QString classe = QLatin1String(controle->metaObject()->className());
+    // Drop-down lists are coloured through their palette: a style sheet
+    // set on a combo box as it takes the focus from a click rebuilds its
+    // popup while the click is opening it, and the program dies.
+    const bool lista = qobject_cast<QComboBox *>(controle) != nullptr;
     if (evento->type() == QEvent::FocusIn) {
-        controle->setStyleSheet(classe + QStringLiteral(" { ") + estiloFoco() + QStringLiteral(" }"));
+        if (lista) {
+            QPalette p = controle->palette();
+            p.setColor(QPalette::Button, CorFocoCadastroEmpresa());
+            p.setColor(QPalette::Base, CorFocoCadastroEmpresa());
+            controle->setPalette(p);
+        } else {
+            controle->setStyleSheet(classe + QStringLiteral(" { ") + estiloFoco() + QStringLiteral(" }"));
+        }
         m_sessao.ui().status(DicaCampoEmpresa(campo, legendaDoGrupo(controle)));
     } else {
-        controle->setStyleSheet(QString());
+        if (lista)
+            controle->setPalette(QPalette());
+        else
+            controle->setStyleSheet(QString());
         m_sessao.ui().status(QString());
     }
     return QWidget::eventFilter(objeto, evento);

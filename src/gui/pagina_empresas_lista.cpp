@@ -2,6 +2,7 @@
 
 #include "registry/lista_empresas.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,11 +64,32 @@ PaginaEmpresasLista::PaginaEmpresasLista(QWidget *parent)
     rodape->addWidget(m_atualizar);
     layout->addLayout(rodape);
 
-    connect(m_lista, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { Q_EMIT linhaClicada(m_lista->row(item)); });
+    // The list emits a click also for the release that ends a double click.
+    // That release came after the selection had opened Apuração: taken as a
+    // click, it made the company's record current again, posting the record
+    // the selection left in edit, and the rules after a post hid Apuração.
+    m_lista->viewport()->installEventFilter(this);
+    connect(m_lista, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (m_fimDeDuploClique) {
+            m_fimDeDuploClique = false;
+            return;
+        }
+        Q_EMIT linhaClicada(m_lista->row(item));
+    });
     connect(m_lista, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { Q_EMIT linhaDuploClique(m_lista->row(item)); });
     connect(m_atualizar, &QPushButton::clicked, this, &PaginaEmpresasLista::atualizarPedido);
+}
+
+bool PaginaEmpresasLista::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_lista->viewport()) {
+        if (evento->type() == QEvent::MouseButtonDblClick)
+            m_fimDeDuploClique = true;
+        else if (evento->type() == QEvent::MouseButtonPress)
+            m_fimDeDuploClique = false;
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 void PaginaEmpresasLista::mostraLinhas(const QStringList &linhas, int selecionada)

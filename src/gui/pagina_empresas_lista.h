@@ -33,6 +33,9 @@ public:
     void defineDica(const QString &texto);
     QString dica() const;
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 Q_SIGNALS:
     void linhaClicada(int linha);
     void linhaDuploClique(int linha);
@@ -43,6 +46,8 @@ private:
     QListWidget *m_lista;
     QLabel *m_dica;
     QPushButton *m_atualizar;
+    // A double click is under way: the release that ends it is not a click.
+    bool m_fimDeDuploClique = false;
 };
 
 } // namespace quorvel

@@ -259,8 +259,9 @@ TEST(TelaEmpresas, CadastroPelaTelaRecusaCadaFaltaEGravaNoFechamento)
     ASSERT_EQ(t.lista()->count(), 1);
     EXPECT_TRUE(t.lista()->item(0)->text().startsWith(ieA + "        1  ")) << t.lista()->item(0)->text().toStdString();
 
-    // Closing writes the company file; the next start lists it again.
-    EXPECT_FALSE(QFile::exists(t.pasta.arquivo("Empresas.txt")));
+    // The post wrote the company file (a crash now loses nothing); closing
+    // keeps it, and the next start lists the company again.
+    EXPECT_TRUE(QFile::exists(t.pasta.arquivo("Empresas.txt")));
     j.close();
     ASSERT_TRUE(QFile::exists(t.pasta.arquivo("Empresas.txt")));
     EXPECT_TRUE(QFile::exists(t.pasta.arquivo("Empresas.bkp")));

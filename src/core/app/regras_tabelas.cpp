@@ -213,6 +213,10 @@ void RegrasTabelas::EmpresaDepoisDePostar(Tabela &t)
     m_interacao.status(QStringLiteral(
         "Para selecionar uma empresa retorne à aba <Empresa>/<Lista empresas> e dê um duplo clique sobre a linha desejada"));
     t.incrementaTag();
+    // The company file is written at once: a company confirmed by the user
+    // survives whatever happens to the program afterwards.
+    if (gravaArquivoEmpresas)
+        gravaArquivoEmpresas(t);
     efeito(EfeitoTela::OcultaAbaApuracao);
     efeito(EfeitoTela::QuantidadeEmpresas, t.quantidadeTotal());
     efeito(EfeitoTela::DecodificaParametrosCadastro);

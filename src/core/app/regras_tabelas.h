@@ -64,6 +64,7 @@ struct EfeitoTela
 //   validaItemEstoque   item validation (mode 1): error lines, empty = valid
 //   validaEmpresa       company validation: a message, empty = valid
 //   regravaArquivoEmpresas  rewrites the company file from the table
+//   gravaArquivoEmpresas    writes the company file after a company is posted
 //   atualizaCatalogoMidias  refreshes the media catalogue's view of the company
 class RegrasTabelas
 {
@@ -86,6 +87,7 @@ public:
     std::function<QStringList(Tabela &)> validaItemEstoque;
     std::function<QString(Tabela &)> validaEmpresa;
     std::function<void(Tabela &)> regravaArquivoEmpresas;
+    std::function<void(Tabela &)> gravaArquivoEmpresas;
     std::function<void()> atualizaCatalogoMidias;
     std::function<void(const EfeitoTela &)> aoEfeito;
 

@@ -16,6 +16,7 @@ Sessao::Sessao(const Pastas &p, Interacao &i)
     regras.cadastro = &cadastro;
     regras.validaEmpresa = [this](Tabela &) { return ValidaDadosEmpresa(*this); };
     regras.regravaArquivoEmpresas = [this](Tabela &t) { RegravaArquivoEmpresas(t, pastas); };
+    regras.gravaArquivoEmpresas = [this](Tabela &) { GravaArquivoEmpresas(*this); };
     regras.instala();
     MontaGruposParametros(documento, cadastro);
     cadastro.regrasAtivas = ConsiderarProcedimento;

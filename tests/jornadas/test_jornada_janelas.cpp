@@ -1,0 +1,163 @@
+// Every window of the program opened once, the way a person opens it, and
+// closed again: no crash, captions and buttons in Portuguese, a screenshot of
+// each (build/jornadas/<Suite>.<Test>/).
+#include "gtest_qt.h"
+#include "jornada.h"
+#include "pasta_temporaria.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using quorvel::teste::Controle;
+using quorvel::teste::Jornada;
+
+namespace {
+
+// Captions Qt shows when its own texts are not translated.
+const QSet<QString> Ingles = {
+    "Cancel", "Close", "Yes", "No", "Save", "Open", "Apply", "Help", "Reset", "Discard",
+    "Abort", "Retry", "Ignore", "Yes to All", "No to All", "Save All", "Restore Defaults",
+    "Look in:", "File name:", "Files of type:", "Back", "Forward", "Parent Directory",
+    "Create New Folder", "List View", "Detail View", "Print", "Page setup", "Zoom in", "Zoom out",
+    "Choose", "Show Details...", "Hide Details...",
+};
+
+// The new top-level window (anything but the main window), if one is shown.
+std::optional<Controle> janelaNova(Jornada &j)
+{
+    for (const QJsonValue &v : j.tela().value("janelas").toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value("nome").toString() != QLatin1String("fPrincipal")
+            && !o.value("popup").toBool())
+            return Controle{o, o.value("titulo").toString()};
+    }
+    return std::nullopt;
+}
+
+// Texts of the buttons and labels of `janela` that Qt would show untranslated.
+QStringList textosEmIngles(const Controle &janela)
+{
+    QStringList achados;
+    for (const QJsonValue &v : janela.dados.value("widgets").toArray()) {
+        QString texto = v.toObject().value("texto").toString();
+        texto.remove(QLatin1Char('&'));
+        if (Ingles.contains(texto.trimmed()))
+            achados << texto.trimmed();
+    }
+    return achados;
+}
+
+void abreMenu(Jornada &j, const QString &menu, const QString &item = QString())
+{
+    j.clica(j.esperaMenu(menu));
+    if (!item.isEmpty())
+        j.clica(j.esperaMenu(item));
+}
+
+struct Janela
+{
+    const char *descricao;
+    std::function<void(Jornada &)> abre; // how a person opens it
+    QString titulo;                      // its caption (empty: the program's name)
+    std::function<void(Jornada &)> fecha;
+};
+
+void clicaBotao(Jornada &j, const QString &texto)
+{
+    j.clica(j.esperaTexto(texto));
+}
+
+// Opens each window of `janelas` in turn, checks it, keeps its picture and
+// closes it; the program must still be running at the end.
+void percorre(Jornada &j, const QList<Janela> &janelas)
+{
+    for (const Janela &janela : janelas) {
+        SCOPED_TRACE(janela.descricao);
+        janela.abre(j);
+        std::optional<Controle> aberta;
+        j.esperaQue([&] { return (aberta = janelaNova(j)).has_value(); },
+                    QStringLiteral("a janela de \"%1\"").arg(QString::fromUtf8(janela.descricao)));
+        EXPECT_EQ(aberta->janela, janela.titulo.isEmpty() ? QStringLiteral("Quorvel") : janela.titulo);
+        const QStringList ingles = textosEmIngles(*aberta);
+        EXPECT_TRUE(ingles.isEmpty()) << ingles.join(", ").toStdString();
+        j.foto(QString::fromUtf8(janela.descricao).replace(QLatin1Char(' '), QLatin1Char('_')));
+        janela.fecha(j);
+        j.esperaQue([&] { return !janelaNova(j); },
+                    QStringLiteral("a janela de \"%1\" fechar").arg(QString::fromUtf8(janela.descricao)));
+        // The main window is active again (its activation steps have run)
+        // before the next one is opened.
+        j.ativa(j.espera("fPrincipal"));
+    }
+    EXPECT_TRUE(j.rodando());
+}
+
+// A data folder with registered companies: no first-run message.
+void comEmpresas(Jornada &j)
+{
+    QFile::copy(quorvel::teste::dadoDeTeste("empresas/Empresas.txt"), j.arquivo("Empresas.txt"));
+}
+
+} // namespace
+
+TEST(JornadaJanelas, CadaJanelaDoProgramaAbreEFecha)
+{
+    Jornada j;
+    comEmpresas(j);
+    j.inicia();
+    j.esperaCelulaComecando("ListBoxEmpresas", QString());
+
+    const QList<Janela> janelas = {
+        {"Sobre", [](Jornada &j) { abreMenu(j, "Sobre"); }, QStringLiteral("Sobre o programa"),
+         [](Jornada &j) { clicaBotao(j, "OK"); }},
+        {"Versões", [](Jornada &j) { abreMenu(j, "Versões"); },
+         QStringLiteral("Histórico da distribuição de versões"),
+         [](Jornada &j) { clicaBotao(j, "Fechar"); }},
+        {"Tabela NCM - Abrir", [](Jornada &j) { abreMenu(j, "Tabela NCM", "Abrir"); },
+         QStringLiteral("Visualização geral de dados"), [](Jornada &j) { j.tecla("Escape"); }},
+        {"Ajuda da inscrição única",
+         [](Jornada &j) {
+             j.clica(j.esperaAba("Cadastro/Manutenção"));
+             j.clica(j.espera("btIncluirEmpresa"));
+             j.clica(j.espera("btAjudaInscricaoUnica"));
+         },
+         QStringLiteral("Inscrição Única"),
+         [](Jornada &j) {
+             clicaBotao(j, "Não");
+             j.clica(j.espera("btCancelarEmpresa"));
+         }},
+    };
+    percorre(j, janelas);
+}
+
+// Qt's own dialogs speak Portuguese too. Waits for Qt's pt_BR translations
+// to be loaded at start (the "Local MOXTAVRO" entry shows Qt's text input
+// dialog with "Cancel" until then).
+TEST(JornadaJanelas, DISABLED_DialogosDoQtEmPortugues)
+{
+    Jornada j;
+    comEmpresas(j);
+    j.inicia();
+    j.esperaCelulaComecando("ListBoxEmpresas", QString());
+
+    const QList<Janela> janelas = {
+        {"Local MOXTAVRO",
+         [](Jornada &j) {
+             abreMenu(j, "Local MOXTAVRO");
+             // Its explanation first, then Qt's text input dialog.
+             j.esperaQue([&] { auto m = j.acha("qt_msgbox_label"); return m.has_value(); },
+                         QStringLiteral("a explicação do local do MOXTAVRO"));
+             clicaBotao(j, "OK");
+             j.esperaQue([&] { return j.acha("qt_msgbox_label") == std::nullopt; },
+                         QStringLiteral("a explicação fechar"));
+         },
+         QStringLiteral("Informe o local de instalação do MOXTAVRO"),
+         [](Jornada &j) { j.tecla("Escape"); }},
+    };
+    percorre(j, janelas);
+}
