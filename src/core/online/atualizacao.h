@@ -54,8 +54,8 @@ struct ContextoAtualizacao
     EnderecosOnline enderecos = EnderecosOnline::padrao();
     QString nomePrograma = QLatin1String(NomeProgramaVersao);
     QString versaoPropria;       // empty: VersaoAtual()
-    // The version document is asked for while the main window waits at
-    // start-up: a few seconds at most, however the server behaves.
+    // The version document is asked for at every start-up: a few seconds at
+    // most, however the server behaves.
     OpcoesDownload opcoesDocumento = limita(1024 * 1024, 5000, PrazoDocumentoVersaoMs);
     OpcoesDownload opcoesInstalador = limita(Q_INT64_C(1024) * 1024 * 1024, 30000, 60 * 60 * 1000);
     // Brings the version document (address, destination in dirCorrente);
