@@ -28,6 +28,7 @@
 #include "registry/validacao_empresa.h"
 #include "sobre.h"
 #include "tables/carga_tabela_ncm.h"
+#include "tables/arquivo_tabela_ncm.h"
 #include "tables/tabela_fem.h"
 #include "versoes.h"
 
@@ -52,6 +53,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -185,7 +187,7 @@ TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *pa
     m_timerInternet = new QTimer(this);
     m_timerInternet->setObjectName(QStringLiteral("TimerStatusInternet"));
     m_timerInternet->setInterval(30000);
-    connect(m_timerInternet, &QTimer::timeout, this, &TfPrincipal::atualizaConexao);
+    connect(m_timerInternet, &QTimer::timeout, this, &TfPrincipal::verificaConexaoPeriodica);
     m_timerInternet->start();
 
     if (const QScreen *tela = QGuiApplication::primaryScreen())
@@ -198,6 +200,7 @@ TfPrincipal::~TfPrincipal()
     // this object's slots once its own destructor has run.
     disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
+    encerraTrabalhoRede();
     liberaRecursos();
     // The pages look at the session: they go before it.
     delete takeCentralWidget();
@@ -505,11 +508,194 @@ EnderecosOnline TfPrincipal::enderecos() const
 bool TfPrincipal::atualizaConexao()
 {
     const EnderecosOnline e = enderecos();
-    m_conectado = m_servicos.testaConexao ? m_servicos.testaConexao(e) : ConexaoInterNetOk(e);
+    mostraConexao(m_servicos.testaConexao ? m_servicos.testaConexao(e) : ConexaoInterNetOk(e));
+    return m_conectado;
+}
+
+void TfPrincipal::mostraConexao(bool conectado)
+{
+    m_conectado = conectado;
     m_sessao->conectado = m_conectado; // the NCM search and the item rules read it
     m_topo->mostraConexao(m_conectado);
     Q_EMIT conexaoVerificada(m_conectado);
-    return m_conectado;
+}
+
+// --- Network work away from the window ---------------------------------------
+
+namespace {
+
+// What the network work runs with: only the request to stop, when the window
+// goes while a download is still running.
+class CancelamentoRede : public Interacao
+{
+public:
+    explicit CancelamentoRede(const std::atomic<bool> &cancelar) : m_cancelar(cancelar) {}
+    void mensagem(const QString &, const QString &, TipoMensagem) override {}
+    Botao pergunta(const QString &, const QString &, const QList<Botao> &, Botao padrao) override { return padrao; }
+    QString escolheArquivoParaAbrir(const QString &, const QString &, const QString &) override { return {}; }
+    QString escolheArquivoParaSalvar(const QString &, const QString &, const QString &) override { return {}; }
+    QString escolhePasta(const QString &, const QString &) override { return {}; }
+    void status(const QString &) override {}
+    void progresso(qint64, qint64) override {}
+    bool cancelamentoPedido() override { return m_cancelar.load(); }
+
+private:
+    const std::atomic<bool> &m_cancelar;
+};
+
+} // namespace
+
+// The real connection check, version document and published NCM table of
+// one activation (or the timer's connection check), done on a thread of
+// their own. Everything but the results is set before the thread starts;
+// each result is written before its flag, and the flag is read before it.
+struct TfPrincipal::TrabalhoRede
+{
+    bool fazConexao = false;
+    bool fazDocumento = false;
+    bool fazTabela = false;
+    EnderecosOnline enderecos;
+    QString urlDocumento, caminhoDocumento, urlTabela, caminhoTabela;
+    OpcoesDownload opcoesDocumento, opcoesTabela;
+
+    std::atomic<bool> cancelar{false};
+    std::atomic<bool> conexaoPronta{false};
+    std::atomic<bool> documentoPronto{false};
+    std::atomic<bool> tabelaPronta{false};
+    bool conectado = false;
+    bool documentoBaixado = false;
+    bool tabelaBaixada = false;
+
+    bool conexaoMostrada = false; // window side only
+
+    // Runs on the worker thread; `avisa` is called after each result.
+    void executa(const std::function<void()> &avisa)
+    {
+        CancelamentoRede cancelamento(cancelar);
+        if (fazConexao) {
+            conectado = ConexaoInterNetOk(enderecos);
+            conexaoPronta = true;
+            avisa();
+        }
+        if (fazDocumento) {
+            if (conectado && !cancelar) {
+                OpcoesDownload o = opcoesDocumento;
+                o.interacao = &cancelamento;
+                documentoBaixado = DownloadArquivo(urlDocumento, caminhoDocumento, o);
+            }
+            documentoPronto = true;
+            avisa();
+        }
+        if (fazTabela) {
+            if (conectado && !cancelar) {
+                OpcoesDownload o = opcoesTabela;
+                o.interacao = &cancelamento;
+                tabelaBaixada = DownloadArquivo(urlTabela, caminhoTabela, o);
+            }
+            tabelaPronta = true;
+            avisa();
+        }
+    }
+};
+
+// Starts the activation's network work: the connection check (unless a
+// replacement already gave it: then `m_conectado` holds it), the version
+// document and the published NCM table, in that order, the downloads only
+// when connected.
+void TfPrincipal::iniciaTrabalhoRede(bool conexao, bool documento, bool tabela)
+{
+    // The work of an earlier activation has delivered all it had to; its
+    // thread is at most ending.
+    if (m_threadRede) {
+        if (m_rede)
+            m_rede->cancelar = true;
+        m_threadRede->wait();
+    }
+    auto rede = std::make_shared<TrabalhoRede>();
+    rede->fazConexao = conexao;
+    rede->fazDocumento = documento;
+    rede->fazTabela = tabela;
+    rede->enderecos = enderecos();
+    if (!conexao) {
+        rede->conectado = m_conectado;
+        rede->conexaoPronta = true;
+    }
+    const ContextoAtualizacao contexto;
+    rede->urlDocumento = UrlDocumentoVersao(rede->enderecos);
+    rede->caminhoDocumento = QDir(m_pastas.DirCorrente()).filePath(QLatin1String(NomeArquivoVersao));
+    rede->opcoesDocumento = contexto.opcoesDocumento;
+    rede->urlTabela =
+        rede->enderecos.noSite(QLatin1String(CaminhoArquivosAplicativo) + QStringLiteral("TabNCM.bin"));
+    rede->caminhoTabela = CaminhoTabelaNcmPublicada(m_pastas);
+    rede->opcoesTabela.msTotal = PrazoDownloadTabelaNcmInicialMs;
+    m_rede = rede;
+    if (!conexao && !(m_conectado && (documento || tabela))) {
+        // Nothing to do away from the window.
+        rede->documentoPronto = true;
+        rede->tabelaPronta = true;
+        return;
+    }
+    // Each result resumes the activation if it waits for it (queued: it
+    // runs on the window's thread).
+    const auto avisa = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_aguardaRede)
+                    continuaAtivacao();
+            },
+            Qt::QueuedConnection);
+    };
+    QThread *thread = QThread::create([rede, avisa] { rede->executa(avisa); });
+    thread->setObjectName(QStringLiteral("quorvel-rede-ativacao"));
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_threadRede = thread;
+    thread->start();
+}
+
+bool TfPrincipal::trabalhoRedeEmCurso() const
+{
+    return (m_threadRede && m_threadRede->isRunning()) || (m_threadConexao && m_threadConexao->isRunning());
+}
+
+// The window goes: running downloads are told to stop, and the threads are
+// waited for (a connection check ends within its few seconds).
+void TfPrincipal::encerraTrabalhoRede()
+{
+    m_aguardaRede = false;
+    for (const auto &rede : {m_rede, m_redePeriodica})
+        if (rede)
+            rede->cancelar = true;
+    for (QThread *thread : {m_threadRede.data(), m_threadConexao.data()}) {
+        if (thread) {
+            thread->wait();
+            delete thread;
+        }
+    }
+}
+
+void TfPrincipal::verificaConexaoPeriodica()
+{
+    if (m_servicos.testaConexao) {
+        atualizaConexao();
+        return;
+    }
+    // The same check is still running (an earlier tick, or the activation's).
+    if ((m_threadConexao && m_threadConexao->isRunning()) || (m_rede && !m_rede->conexaoPronta))
+        return;
+    auto rede = std::make_shared<TrabalhoRede>();
+    rede->fazConexao = true;
+    rede->enderecos = enderecos();
+    m_redePeriodica = rede;
+    const auto avisa = [this, rede] {
+        QMetaObject::invokeMethod(
+            this, [this, rede] { mostraConexao(rede->conectado); }, Qt::QueuedConnection);
+    };
+    QThread *thread = QThread::create([rede, avisa] { rede->executa(avisa); });
+    thread->setObjectName(QStringLiteral("quorvel-rede-conexao"));
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_threadConexao = thread;
+    thread->start();
 }
 
 void TfPrincipal::abreLink(QAction *acao, const QString &endereco)
@@ -685,39 +871,82 @@ void TfPrincipal::reiniciaGuias()
 void TfPrincipal::ativa()
 {
     // A dialog shown by a step activates the window again when it closes;
-    // that activation is the one already running.
+    // that activation is the one already running (also while a step waits
+    // for the network).
     if (m_ativando || m_tag < 0)
         return;
     m_ativando = true;
-    reiniciaGuias();                                       // 1
-    registraSubGuiaEmpresas(m_empresas->PageControl2()->currentIndex());
-    m_sessao->cadastro.abaAtiva = AbaParametros::Finalidade;
-    preparaVisualizador();                                 // 2
-    const AcessoGerencial acesso = acessoGerencial();
-    m_topo->btMensagensHttp()->setVisible(acesso.master);  // 3
-    habilitaListaEmpresas(false);                          // 4
-    verificaInternetEVersao();                             // 5
-    if (m_encerrando) {                                    // a new version is being installed
+    m_passoAtivacao = 1;
+    m_rede.reset();
+    continuaAtivacao();
+}
+
+// Runs the activation steps from m_passoAtivacao on. A step that waits for
+// the network sets m_aguardaRede and is run again when its result arrives.
+void TfPrincipal::continuaAtivacao()
+{
+    m_aguardaRede = false;
+    const auto termina = [this] {
         m_ativando = false;
-        return;
+        m_rede.reset();
+    };
+    while (m_ativando) {
+        if (m_tag < 0) {                                   // the window is closing
+            termina();
+            return;
+        }
+        switch (m_passoAtivacao) {
+        case 1: {
+            reiniciaGuias();                               // 1
+            registraSubGuiaEmpresas(m_empresas->PageControl2()->currentIndex());
+            m_sessao->cadastro.abaAtiva = AbaParametros::Finalidade;
+            preparaVisualizador();                         // 2
+            m_acessoAtivacao = acessoGerencial();
+            m_topo->btMensagensHttp()->setVisible(m_acessoAtivacao.master); // 3
+            habilitaListaEmpresas(false);                  // 4
+            m_passoAtivacao = 5;
+            break;
+        }
+        case 5:
+            verificaInternetEVersao();                     // 5
+            if (m_aguardaRede)
+                return;
+            if (m_encerrando) {                            // a new version is being installed
+                termina();
+                return;
+            }
+            m_passoAtivacao = 6;
+            break;
+        case 6:
+            migraInstalacaoAnterior();                     // 6
+            geraListaEmpresas();                           // 7, 8
+            preparaPesquisaNCM();                          // 9
+            m_apuracao->mostraTabelaFEM(false);
+            m_passoAtivacao = 10;
+            break;
+        case 10:
+            carregaTabelaNCM();                            // 10
+            if (m_aguardaRede)
+                return;
+            m_passoAtivacao = 11;
+            break;
+        default: {
+            if (!decidePrimeiroUso()) {                    // 11
+                termina();
+                close();
+                return;
+            }
+            habilitaListaEmpresas(true);                   // 12
+            limpaDigitacaoDireta();
+            aplicaAcessoGerencial(m_acessoAtivacao);       // 13
+            m_interacao.status(QStringLiteral("Concluído")); // 14
+            removeVersaoAnterior();                        // 15
+            termina();
+            atualizaEstado();
+            return;
+        }
+        }
     }
-    migraInstalacaoAnterior();                             // 6
-    geraListaEmpresas();                                   // 7, 8
-    preparaPesquisaNCM();                                  // 9
-    m_apuracao->mostraTabelaFEM(false);
-    carregaTabelaNCM();                                    // 10
-    if (!decidePrimeiroUso()) {                            // 11
-        m_ativando = false;
-        close();
-        return;
-    }
-    habilitaListaEmpresas(true);                           // 12
-    limpaDigitacaoDireta();
-    aplicaAcessoGerencial(acesso);                         // 13
-    m_interacao.status(QStringLiteral("Concluído"));       // 14
-    removeVersaoAnterior();                                // 15
-    m_ativando = false;
-    atualizaEstado();
 }
 
 void TfPrincipal::aoMudarJanelaComFoco(QWindow *janela)
@@ -864,7 +1093,23 @@ void TfPrincipal::habilitaListaEmpresas(bool habilitada)
 
 void TfPrincipal::verificaInternetEVersao()
 {
-    if (!atualizaConexao())
+    // The real checks go away from the window; replacements run here.
+    if (!m_rede) {
+        if (m_servicos.testaConexao)
+            atualizaConexao();
+        iniciaTrabalhoRede(!m_servicos.testaConexao, !m_servicos.verificaVersao, !m_servicos.download);
+    }
+    TrabalhoRede &rede = *m_rede;
+    if (!rede.conexaoPronta) {
+        m_aguardaRede = true;
+        return;
+    }
+    if (!rede.conexaoMostrada) {
+        rede.conexaoMostrada = true;
+        if (rede.fazConexao)
+            mostraConexao(rede.conectado);
+    }
+    if (!m_conectado)
         return;
     ContextoAtualizacao contexto;
     contexto.dirCorrente = m_pastas.DirCorrente();
@@ -878,10 +1123,19 @@ void TfPrincipal::verificaInternetEVersao()
     };
     if (m_servicos.abre)
         acoes.abre = m_servicos.abre;
-    if (m_servicos.verificaVersao)
+    if (m_servicos.verificaVersao) {
         m_servicos.verificaVersao(contexto, m_interacao, acoes);
-    else
-        AtualizaVersaoAplicativo(contexto, m_interacao, acoes);
+        return;
+    }
+    if (!rede.documentoPronto) {
+        m_interacao.status(QString::fromUtf8(StatusPesquisandoVersoes));
+        m_aguardaRede = true;
+        return;
+    }
+    // The document arrived (or did not) away from the window.
+    const bool documentoBaixado = rede.documentoBaixado;
+    contexto.baixaDocumento = [documentoBaixado](const QString &, const QString &) { return documentoBaixado; };
+    AtualizaVersaoAplicativo(contexto, m_interacao, acoes);
 }
 
 void TfPrincipal::migraInstalacaoAnterior()
@@ -915,12 +1169,20 @@ void TfPrincipal::carregaTabelaNCM()
     // Without a connection the published copy is not asked for (it could
     // only fail, after a long wait).
     FuncaoDownload baixa;
-    if (m_conectado) {
-        baixa = m_servicos.download ? m_servicos.download : [](const QString &u, const QString &destino) {
-            OpcoesDownload opcoes;
-            opcoes.msTotal = PrazoDownloadTabelaNcmInicialMs;
-            return DownloadArquivo(u, destino, opcoes);
-        };
+    if (m_conectado && m_servicos.download) {
+        baixa = m_servicos.download;
+    } else if (m_conectado) {
+        // The published copy comes away from the window (started with the
+        // version document when step 5 ran here).
+        if (!m_rede || !m_rede->fazTabela)
+            iniciaTrabalhoRede(false, false, true);
+        if (!m_rede->tabelaPronta) {
+            m_interacao.status(QStringLiteral("Carregando dados..."));
+            m_aguardaRede = true;
+            return;
+        }
+        const bool baixada = m_rede->tabelaBaixada;
+        baixa = [baixada](const QString &, const QString &) { return baixada; };
     }
     const QStringList nomenclatura = m_servicos.pastasNomenclatura.value_or(
         PastasNomenclaturaDistribuida(m_pastas, QCoreApplication::applicationDirPath()));

@@ -18,6 +18,7 @@ class QDialog;
 class QLabel;
 class QScrollArea;
 class QTabWidget;
+class QThread;
 class QTimer;
 
 namespace quorvel {
@@ -136,7 +137,13 @@ public:
 
     // The activation steps; run whenever the window becomes active after
     // another window of the program (a dialog) or for the first time.
+    // The real network work of steps 5 and 10 (connection check, version
+    // document, published NCM table) runs away from the window: the steps
+    // wait for it without holding the window, and go on, in order, when each
+    // result arrives. An activation that comes meanwhile is the one running.
     void ativa();
+    // True from the start of the activation steps until the last one ran.
+    bool ativando() const { return m_ativando; }
 
     // The version history ("Versões").
     void mostraVersoes();
@@ -163,9 +170,12 @@ public:
     void mostraSubGuiaEmpresas(int indice);
 
     // --- Connection -----------------------------------------------------
-    // Checks the connection now and shows it in the "Internet:" group; the
-    // timer TimerStatusInternet does it every 30,000 ms.
+    // Checks the connection now and shows it in the "Internet:" group.
     bool atualizaConexao();
+    // The timer TimerStatusInternet, every 30,000 ms: the real check runs
+    // away from the window and is shown when it ends; none starts while one
+    // (or the activation's) is still running.
+    void verificaConexaoPeriodica();
     bool conectado() const { return m_conectado; }
     QTimer *TimerStatusInternet() const { return m_timerInternet; }
     EnderecosOnline enderecos() const;
@@ -268,6 +278,13 @@ private:
     void abreLink(QAction *acao, const QString &endereco);
     void abreAjuda();
     void defineLocalMoxtavro();
+    // Network work of the activation and of the timer, away from the window.
+    struct TrabalhoRede;
+    void continuaAtivacao();
+    void iniciaTrabalhoRede(bool conexao, bool documento, bool tabela);
+    void mostraConexao(bool conectado);
+    bool trabalhoRedeEmCurso() const;
+    void encerraTrabalhoRede();
 
     Pastas m_pastas;
     Interacao &m_interacao;
@@ -282,6 +299,13 @@ private:
     PaginaMidias *m_paginaMidias = nullptr;
     int m_tag = 0;
     bool m_ativando = false;
+    int m_passoAtivacao = 0;      // next activation step to run
+    AcessoGerencial m_acessoAtivacao;
+    bool m_aguardaRede = false;   // the current step waits for the network
+    std::shared_ptr<TrabalhoRede> m_rede; // this activation's network work
+    QPointer<QThread> m_threadRede;
+    std::shared_ptr<TrabalhoRede> m_redePeriodica; // the timer's connection check
+    QPointer<QThread> m_threadConexao;
     bool m_regrasPendentes = false;
     bool m_focoEraOutraJanela = true;
     std::vector<std::function<void()>> m_regras;

@@ -562,9 +562,10 @@ TEST(TfPrincipal, LeiauteSemCortesNemSobreposicoes)
         j.grab().save(captura);
 }
 
-// A site that trickles the version document one byte at a time holds the
-// start-up checks only for the document's total deadline: the activation goes
-// on, the published NCM table is asked for, and nothing is offered.
+// A site that trickles the version document one byte at a time does not hold
+// the window: the activation returns to the event loop while the document
+// comes, and goes on when the document's total deadline ends it: the
+// published NCM table is asked for, and nothing is offered.
 TEST(TfPrincipal, SiteQueGotejaNaoPrendeAAtivacao)
 {
     ServidorHttp servidor;
@@ -590,9 +591,50 @@ TEST(TfPrincipal, SiteQueGotejaNaoPrendeAAtivacao)
     TfPrincipal j(pastas, interacao, nullptr, servicos);
 
     j.ativa();
+    EXPECT_TRUE(j.ativando()) << "the steps wait for the network away from the window";
+    j.ativa(); // an activation meanwhile is the one running: no second check
+    ASSERT_TRUE(processaAte([&] { return !j.ativando(); }));
 
     EXPECT_EQ(servidor.contagem(documento), 1);
     EXPECT_EQ(servidor.contagem(QString::fromLatin1(CaminhoArquivosAplicativo) + "TabNCM.bin"), 1);
     EXPECT_TRUE(interacao.perguntas().isEmpty()) << interacao.perguntas().join("|").toStdString();
     EXPECT_TRUE(interacao.statusMostrados().contains(QStringLiteral("Concluído")));
+}
+
+// The 30 s connection check on a site that never answers: the window goes on
+// at once, the indicator shows the answer when the check ends, and a tick
+// that comes while one is still running starts no second check.
+TEST(TfPrincipal, VerificacaoPeriodicaDaConexaoNaoPrendeAJanela)
+{
+    ServidorHttp servidor;
+    servidor.define("/", RespostaHttp::muda());
+    PastaTemporaria pasta;
+    const Pastas pastas(pasta.caminho());
+    {
+        ConfigIni config(pastas);
+        EnderecosOnline enderecos = EnderecosOnline::padrao();
+        enderecos.site = servidor.base();
+        GravaEnderecosOnline(enderecos, [&](const QString &secao, const QString &chave, const QString &valor) {
+            config.gravaTexto(secao, chave, valor);
+        });
+    }
+    ServicosPrincipal servicos = ServicosPrincipal::semRede();
+    servicos.testaConexao = {}; // the real check
+    InteracaoRoteirizada interacao;
+    TfPrincipal j(pastas, interacao, nullptr, servicos);
+    QList<bool> respostas;
+    QObject::connect(&j, &TfPrincipal::conexaoVerificada, &j, [&](bool c) { respostas << c; });
+
+    j.verificaConexaoPeriodica();
+    EXPECT_TRUE(respostas.isEmpty()) << "the check runs away from the window";
+    ASSERT_TRUE(processaAte([&] { return servidor.contagem("/") == 1; }));
+    j.verificaConexaoPeriodica(); // still running: nothing new
+    ASSERT_TRUE(processaAte([&] { return !respostas.isEmpty(); }));
+    EXPECT_EQ(respostas, QList<bool>{false});
+    EXPECT_FALSE(j.conectado());
+    EXPECT_EQ(servidor.contagem("/"), 1);
+
+    j.verificaConexaoPeriodica(); // the next tick checks again
+    ASSERT_TRUE(processaAte([&] { return respostas.size() == 2; }));
+    EXPECT_EQ(servidor.contagem("/"), 2);
 }

@@ -83,7 +83,7 @@ QString MensagemNovaVersao(const DocumentoVersao &documento)
 }
 
 QString PerguntaAtualizacao(const QString &versaoPropria, const QString &versaoOfertada,
-                            const QString &arquivoInstalacao, const QString &paginaAplicativo)
+                            const QString &pastaInstalador, const QString &paginaAplicativo)
 {
     QString ofertadaSemPontos = versaoOfertada;
     ofertadaSemPontos.remove(QLatin1Char('.'));
@@ -98,7 +98,8 @@ QString PerguntaAtualizacao(const QString &versaoPropria, const QString &versaoO
         + QStringLiteral("\n") + QStringLiteral(" 4. Prossiga clicando nas opções sugeridas pelo instalador. ")
         + QStringLiteral("\n\n")
         + QStringLiteral("Na hipótese de erro durante a instalação, favor instalar pelo arquivo <")
-        + arquivoInstalacao + QStringLiteral("> disponível na pasta de instalação do aplicativo")
+        + QLatin1String(NomeInstaladorBaixado) + QStringLiteral("> disponível na pasta <")
+        + QDir::toNativeSeparators(pastaInstalador) + QStringLiteral(">")
         + QStringLiteral("\n\n")
         + QStringLiteral("O programa instalador poderá ficar minimizado na barra inferior de tarefas, verifique.")
         + QStringLiteral("\n\n")
@@ -143,7 +144,11 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
         opcoesDocumento.interacao = &interacao;
     // Without a fresh document the check is skipped: an old copy left in the
     // folder says nothing about today's version.
-    if (!DownloadArquivo(UrlDocumentoVersao(contexto.enderecos), caminhoDocumento, opcoesDocumento))
+    const QString urlDocumento = UrlDocumentoVersao(contexto.enderecos);
+    const bool documentoBaixado = contexto.baixaDocumento
+                                      ? contexto.baixaDocumento(urlDocumento, caminhoDocumento)
+                                      : DownloadArquivo(urlDocumento, caminhoDocumento, opcoesDocumento);
+    if (!documentoBaixado)
         return 0;
     QFile arquivoDocumento(caminhoDocumento);
     if (!arquivoDocumento.open(QIODevice::ReadOnly))
@@ -175,11 +180,42 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
         }
     }
 
+    // A folder made for this update alone (mkdtemp: it did not exist), so
+    // the download can neither replace nor take the place of any other file.
+    // It is made before the question, which tells the user where the
+    // installer will be; every way out that does not download into it
+    // removes it again (and "Atualizacoes" too when this update made it).
+    const bool pastaAtualizacoesExistia = QFileInfo(pastaAtualizacoes).isDir();
+    if (!QDir().mkpath(pastaAtualizacoes)) {
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Erro);
+        return 0;
+    }
+    QTemporaryDir pastaDestaAtualizacao(pastaAtualizacoes + QStringLiteral("/versao-XXXXXX"));
+    if (!pastaDestaAtualizacao.isValid()) {
+        if (!pastaAtualizacoesExistia)
+            QDir().rmdir(pastaAtualizacoes);
+        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Erro);
+        return 0;
+    }
+    pastaDestaAtualizacao.setAutoRemove(false);
+    const QString caminhoInstalador = pastaDestaAtualizacao.filePath(QLatin1String(NomeInstaladorBaixado));
+    // Removes what this update created: its installer, then its folder
+    // (rmdir leaves a folder that somehow holds anything else).
+    const auto removeEstaAtualizacao = [&]() {
+        QFile::remove(caminhoInstalador);
+        QDir().rmdir(pastaDestaAtualizacao.path());
+        if (!pastaAtualizacoesExistia)
+            QDir().rmdir(pastaAtualizacoes);
+    };
+
     // Installing ends the program: No is the safe default.
     const bool instalar = interacao.confirma(
-        PerguntaAtualizacao(propria, documento->versaoAtual, documento->arquivoInstalacao, pagina),
+        PerguntaAtualizacao(propria, documento->versaoAtual, pastaDestaAtualizacao.path(), pagina),
         QString::fromUtf8(TituloAtualizacao), Botao::Nao);
     if (!instalar) {
+        removeEstaAtualizacao();
         interacao.mensagem(MensagemAtualizacaoRecusada(pagina), QString::fromUtf8(TituloAtualizacao));
         return encerra(acoes);
     }
@@ -193,30 +229,10 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
     };
     // Only an installer whose digest the version document vouches for is
     // ever saved: without one, nothing is downloaded at all.
-    if (documento->sha256Instalacao.isEmpty())
+    if (documento->sha256Instalacao.isEmpty()) {
+        removeEstaAtualizacao();
         return naoVerificado();
-
-    // A folder made for this update alone (mkdtemp: it did not exist), so
-    // the download can neither replace nor take the place of any other file.
-    if (!QDir().mkpath(pastaAtualizacoes)) {
-        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
-                           TipoMensagem::Erro);
-        return 0;
     }
-    QTemporaryDir pastaDestaAtualizacao(pastaAtualizacoes + QStringLiteral("/versao-XXXXXX"));
-    if (!pastaDestaAtualizacao.isValid()) {
-        interacao.mensagem(QString::fromUtf8(MensagemFalhaInstalador), QString::fromUtf8(TituloAtualizacao),
-                           TipoMensagem::Erro);
-        return 0;
-    }
-    const QString caminhoInstalador = pastaDestaAtualizacao.filePath(QLatin1String(NomeInstaladorBaixado));
-    // Removes what this update created: its installer, then its folder
-    // (rmdir leaves a folder that somehow holds anything else).
-    const auto removeEstaAtualizacao = [&]() {
-        QFile::remove(caminhoInstalador);
-        QDir().rmdir(pastaDestaAtualizacao.path());
-    };
-    pastaDestaAtualizacao.setAutoRemove(false);
 
     OpcoesDownload opcoesInstalador = contexto.opcoesInstalador;
     if (!opcoesInstalador.interacao)

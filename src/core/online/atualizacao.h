@@ -54,10 +54,15 @@ struct ContextoAtualizacao
     EnderecosOnline enderecos = EnderecosOnline::padrao();
     QString nomePrograma = QLatin1String(NomeProgramaVersao);
     QString versaoPropria;       // empty: VersaoAtual()
-    // The version document is asked for while the main window waits at
-    // start-up: a few seconds at most, however the server behaves.
+    // The version document is asked for at every start-up: a few seconds at
+    // most, however the server behaves.
     OpcoesDownload opcoesDocumento = limita(1024 * 1024, 5000, PrazoDocumentoVersaoMs);
     OpcoesDownload opcoesInstalador = limita(Q_INT64_C(1024) * 1024 * 1024, 30000, 60 * 60 * 1000);
+    // Brings the version document (address, destination in dirCorrente);
+    // false when it did not arrive. Empty: DownloadArquivo with
+    // opcoesDocumento. The desktop program downloads it beforehand, away
+    // from its window, and passes the result here.
+    std::function<bool(const QString &url, const QString &destino)> baixaDocumento;
 
     static constexpr int PrazoDocumentoVersaoMs = 10000;
 
@@ -93,8 +98,11 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
 
 // The texts of the check, for the window and for tests.
 QString MensagemNovaVersao(const DocumentoVersao &documento);
+// `pastaInstalador` is the folder this update saves its installer in
+// (NomeInstaladorBaixado), named in the question so that the user can find
+// the installer there if the installation fails.
 QString PerguntaAtualizacao(const QString &versaoPropria, const QString &versaoOfertada,
-                            const QString &arquivoInstalacao, const QString &paginaAplicativo);
+                            const QString &pastaInstalador, const QString &paginaAplicativo);
 QString MensagemAtualizacaoRecusada(const QString &paginaAplicativo);
 QString MensagemInstaladorNaoVerificado(const QString &paginaAplicativo);
 // The folder that receives installers for `contexto`.

@@ -167,16 +167,22 @@ TEST_F(AtualizaVersao, SimComDigestCorretoIniciaOInstaladorEEncerra)
 
     EXPECT_EQ(executa(), 0);
 
+    // The question names the folder the installer is then saved in.
+    ASSERT_EQ(instaladoresBaixados().size(), 1);
+    const QString pastaInstalador = QDir::toNativeSeparators(QFileInfo(instaladoresBaixados().first()).path());
     const QString pergunta = QString::fromUtf8(
         "Senhor usuário,\n\nEncontra-se disponível uma nova versão deste aplicativo.\n\n"
         "Minha versão.......: 3.0.1.6\nVersão exigida.....: 3.0.1.7 ou superior\n\n"
         "Siga os passos: \n 1. Clique em SIM; \n 2. Aguarde até que a versão atual finalize; \n"
         " 3. Verifique possível minimização da janela de instalação, maximizando-a;\n"
         " 4. Prossiga clicando nas opções sugeridas pelo instalador. \n\n"
-        "Na hipótese de erro durante a instalação, favor instalar pelo arquivo <quorvel_instalacao.exe> "
-        "disponível na pasta de instalação do aplicativo\n\n"
-        "O programa instalador poderá ficar minimizado na barra inferior de tarefas, verifique.\n\n"
-        "A versão atual encontra-se também disponível na página da TAVRO pelo link: ")
+        "Na hipótese de erro durante a instalação, favor instalar pelo arquivo <instalador_quorvel.exe> "
+        "disponível na pasta <")
+        + pastaInstalador
+        + QString::fromUtf8(
+            ">\n\n"
+            "O programa instalador poderá ficar minimizado na barra inferior de tarefas, verifique.\n\n"
+            "A versão atual encontra-se também disponível na página da TAVRO pelo link: ")
         + pagina() + QString::fromUtf8("\n\nDeseja instalar a nova versão agora?");
     EXPECT_EQ(dialogos(),
               (QStringList{QString::fromUtf8("M: Nova versão disponível: 3.0.1.7\n\nNova tabela FEM.\n\n"
@@ -256,6 +262,7 @@ TEST_F(AtualizaVersao, NaoAvisaEEncerraSemBaixarNada)
     EXPECT_EQ(servidor.contagem(caminhoInstalador), 0);
     EXPECT_TRUE(observado.iniciados.isEmpty());
     EXPECT_EQ(observado.encerramentos, 1);
+    EXPECT_FALSE(QFileInfo::exists(pasta.arquivo("Atualizacoes"))) << "the folder named in the question is removed";
 }
 
 TEST_F(AtualizaVersao, FalhasAoEncerrar)
