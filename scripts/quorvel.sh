@@ -27,7 +27,7 @@ PACKAGES=(
   zlib1g-dev libxlsxwriter-dev libfreexl-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base fonts-dejavu-core poppler-utils python3 python3-openpyxl
-  dpkg-dev lintian file x11-utils desktop-file-utils shared-mime-info man-db
+  dpkg-dev lintian file x11-utils desktop-file-utils shared-mime-info man-db hicolor-icon-theme
   xdotool libxcb1-dev
   qt6-translations-l10n
 )

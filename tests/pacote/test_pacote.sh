@@ -45,7 +45,7 @@ DEB="$TMP/pacote/quorvel_${VERSAO}_amd64.deb"
 
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
 echo "Depends: $DEPENDS"
-for dep in libqt6widgets6 libqt6core6 libfreexl1 zlib1g qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n; do
+for dep in libqt6widgets6 libqt6core6 libfreexl1 zlib1g qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n hicolor-icon-theme; do
   grep -qE "(^|, )$dep( |,|$)" <<<"$DEPENDS" || falha "Depends sem $dep"
 done
 [ "$(dpkg-deb -f "$DEB" Version)" = "$VERSAO" ] || falha "versão do pacote"
