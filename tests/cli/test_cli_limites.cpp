@@ -108,3 +108,20 @@ TEST(CliLimites, DeclaracaoAlemDoLimiteDeLeituraNaoEGerada)
     for (const char *sub : {"Arquivos_XML", "Arquivos_ZIB"})
         EXPECT_TRUE(QDir(pasta.arquivo(QLatin1String(sub))).entryList(QDir::Files | QDir::Hidden).isEmpty()) << sub;
 }
+
+TEST(CliLimites, TextoFemAlemDoLimiteRecusado)
+{
+    PastaTemporaria pasta;
+    // A FEM text of the shortest rows just past 16 MiB (over 900,000 rows;
+    // at the former 256 MiB the import ran out of memory past 4 GB).
+    QByteArray texto = "FL_APLICAR|CD_NCM|PC_MVA|DS_DESCRICAO\r\n";
+    for (int i = 0; texto.size() <= (qint64(16) << 20); ++i)
+        texto += "Sim|" + QByteArray::number(22030000 + i) + "|40|\r\n";
+    const QString arquivo = pasta.escreve(QStringLiteral("entrada/fem.txt"), texto);
+
+    const auto s = quorvel::teste::executaCli({"--dir", pasta.caminho(), "fem", "importar", arquivo});
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_TRUE(s.erros.contains("é grande demais para ser importado como tabela FEM (mais de 16 MiB).")) << s.erros.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(QStringLiteral("Arquivos_Usuarios/TabFEM.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(QStringLiteral("Tabelas_Atualizáveis/TabFEM.bin"))));
+}
