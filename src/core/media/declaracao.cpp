@@ -818,7 +818,6 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
             return false;
     }
 
-
     // W8: the document and its media file, both committed only when both
     // were written.
     QSaveFile xml(fileName);
