@@ -8,6 +8,7 @@
 #include "registry/arquivo_empresas.h"
 #include "registry/lista_empresas.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -114,6 +115,34 @@ void BM_GravaArquivoEmpresas(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kEmpresas);
 }
 BENCHMARK(BM_GravaArquivoEmpresas)->Unit(benchmark::kMillisecond);
+
+// A register whose records have no purpose (a file of the shortest lines,
+// "ID|"): loading it and building the list, which stores "0" as each one's
+// purpose. The time per company must stay flat as the register grows.
+void BM_CarregaEListaSemFinalidade(benchmark::State &state)
+{
+    const int empresas = int(state.range(0));
+    QTemporaryDir dir;
+    const Pastas pastas(dir.path());
+    {
+        QByteArray conteudo = "ID|FL_FINALIDADE|NM_EMPRESA|\r\n";
+        for (int i = 1; i <= empresas; ++i)
+            conteudo += QByteArray::number(i) + "|\r\n";
+        QFile f(pastas.arquivo(NomeArquivoEmpresas));
+        if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size()) {
+            state.SkipWithError("Empresas.txt não gravado");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        ModuloDados dm;
+        CarregaArquivoEmpresas(dm.cdsEmpresas, pastas);
+        const QStringList linhas = LinhasListaEmpresas(dm.cdsEmpresas);
+        benchmark::DoNotOptimize(linhas.size());
+    }
+    state.SetItemsProcessed(state.iterations() * empresas);
+}
+BENCHMARK(BM_CarregaEListaSemFinalidade)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

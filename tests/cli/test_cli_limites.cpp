@@ -77,3 +77,51 @@ TEST(CliLimites, ArquivoDeEstoqueAlemDoLimiteRecusado)
     EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(
         QStringLiteral("Arquivos_CSV/AE1234567890179_1423_DC048589_2023_MA012024_LD022024.csv"))));
 }
+
+// About 368 bytes of declaration per item below: 380,000 items make a
+// document of 134 MiB from a stock file of 18 MB.
+constexpr int ItensAlemDoLimite = 380000;
+
+TEST(CliLimites, DeclaracaoAlemDoLimiteDeLeituraNaoEGerada)
+{
+    PastaTemporaria pasta;
+    const QString dir = pasta.caminho();
+    QFile::copy(quorvel::teste::dadoDeTeste(QStringLiteral("empresas/Empresas.txt")), pasta.arquivo("Empresas.txt"));
+    QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    // Company 3 (typed data): short valid items, each of which becomes a
+    // record of several hundred bytes in the declaration, so a stock file
+    // well within its own limit makes a document past 128 MiB.
+    QByteArray itens = "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|"
+                       "VR_ICMS_FGP_STR|VR_FEM_FGP_REST|\r\n";
+    for (int i = 0; i < ItensAlemDoLimite; ++i)
+        itens += "P" + QByteArray::number(i) + "|22030000||CERVEJA GARRAFA|CX|2|0|0|0,75|\r\n";
+    auto s = quorvel::teste::executaCli(
+        {"--dir", dir, "importar", "3", pasta.escreve(QStringLiteral("entrada/itens.txt"), itens)});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+
+    s = quorvel::teste::executaCli({"--dir", dir, "--sim", "gerar", "3"});
+    EXPECT_EQ(s.codigo, 3) << s.saida.toStdString() << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains("excede o limite de 128 MiB que o programa aceita ao exibir, listar e transmitir "
+                                 "mídias.\n\nNenhum arquivo foi gravado."))
+        << s.erros.toStdString();
+    // Nothing written: no document, no media file, no temporary file.
+    for (const char *sub : {"Arquivos_XML", "Arquivos_ZIB"})
+        EXPECT_TRUE(QDir(pasta.arquivo(QLatin1String(sub))).entryList(QDir::Files | QDir::Hidden).isEmpty()) << sub;
+}
+
+TEST(CliLimites, TextoFemAlemDoLimiteRecusado)
+{
+    PastaTemporaria pasta;
+    // A FEM text of the shortest rows just past 16 MiB (over 900,000 rows;
+    // at the former 256 MiB the import ran out of memory past 4 GB).
+    QByteArray texto = "FL_APLICAR|CD_NCM|PC_MVA|DS_DESCRICAO\r\n";
+    for (int i = 0; texto.size() <= (qint64(16) << 20); ++i)
+        texto += "Sim|" + QByteArray::number(22030000 + i) + "|40|\r\n";
+    const QString arquivo = pasta.escreve(QStringLiteral("entrada/fem.txt"), texto);
+
+    const auto s = quorvel::teste::executaCli({"--dir", pasta.caminho(), "fem", "importar", arquivo});
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_TRUE(s.erros.contains("é grande demais para ser importado como tabela FEM (mais de 16 MiB).")) << s.erros.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(QStringLiteral("Arquivos_Usuarios/TabFEM.bin"))));
+    EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(QStringLiteral("Tabelas_Atualizáveis/TabFEM.bin"))));
+}

@@ -4,6 +4,7 @@
 #include "app/interacao.h"
 #include "app/tabela.h"
 #include "app/versao.h"
+#include "media/compressao.h"
 #include "media/erro_midia.h"
 #include "media/escrita_xml.h"
 #include "tables/busca_ncm.h"
@@ -758,23 +759,18 @@ QByteArray ElementoVerificadorIntegridade(const QString &digesto)
     return "<verificador_integridade>" + digesto.toLatin1() + "</verificador_integridade>";
 }
 
+QString MensagemDocumentoGrandeDemais(qint64 tamanho)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    return QStringLiteral("O documento XML gerado teria ") + QString::number((tamanho + MiB - 1) / MiB)
+           + QStringLiteral(" MiB e excede o limite de ") + QString::number(LimiteDescompressaoPadrao / MiB)
+           + QStringLiteral(" MiB que o programa aceita ao exibir, listar e transmitir mídias.\n\n"
+                            "Nenhum arquivo foi gravado.");
+}
+
 bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool showMessage,
                               const DadosDeclaracao &dados, Interacao &interacao)
 {
-    // W1, W2: the media path; a transmitted document is replaced only when
-    // the user agrees.
-    const QString midia = CaminhoMidiaDoDocumento(fileName, dados.DirZIB);
-    const ProtocoloTransmissao protocolo = LeProtocoloTransmissao(fileName, midia);
-    if (!protocolo.numero.isEmpty()) {
-        const Botao resposta = interacao.pergunta(
-            QStringLiteral("Este arquivo já foi transmitido em ") + protocolo.data + QStringLiteral(" às ")
-                + protocolo.hora + QStringLiteral(" horas\n") + QStringLiteral("Protocolo Nr.") + protocolo.numero
-                + QStringLiteral("\n\n") + QStringLiteral("Deseja prosseguir como substituição?"),
-            QStringLiteral("Retransmissão para substituição do arquivo"), {Botao::Sim, Botao::Nao}, Botao::Nao);
-        if (resposta != Botao::Sim)
-            return false;
-    }
-
     // W3, W4 and the W5 rewrite, on the bytes: the header lines and the data
     // lose the whitespace between elements, as a DOM load and save does.
     QByteArray cabecalho = LinhasCabecalhoXML(dados);
@@ -798,6 +794,29 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     // W7: verificador_integridade as the last child of cabecalho.
     const QByteArray verificador = ElementoVerificadorIntegridade(digesto);
     const std::vector<QByteArrayView> partes{cabecalho, verificador, meio, dataText, final_};
+
+    // A document larger than what the viewer, the media catalogue and the
+    // transmission read back would be written but could never be used: it is
+    // refused before anything is written (and before the replacement question).
+    qint64 tamanhoDocumento = 0;
+    for (const QByteArrayView &p : partes)
+        tamanhoDocumento += p.size();
+    if (tamanhoDocumento > LimiteDescompressaoPadrao)
+        throw ErroMidia(MensagemDocumentoGrandeDemais(tamanhoDocumento));
+
+    // W1, W2: the media path; a transmitted document is replaced only when
+    // the user agrees.
+    const QString midia = CaminhoMidiaDoDocumento(fileName, dados.DirZIB);
+    const ProtocoloTransmissao protocolo = LeProtocoloTransmissao(fileName, midia);
+    if (!protocolo.numero.isEmpty()) {
+        const Botao resposta = interacao.pergunta(
+            QStringLiteral("Este arquivo já foi transmitido em ") + protocolo.data + QStringLiteral(" às ")
+                + protocolo.hora + QStringLiteral(" horas\n") + QStringLiteral("Protocolo Nr.") + protocolo.numero
+                + QStringLiteral("\n\n") + QStringLiteral("Deseja prosseguir como substituição?"),
+            QStringLiteral("Retransmissão para substituição do arquivo"), {Botao::Sim, Botao::Nao}, Botao::Nao);
+        if (resposta != Botao::Sim)
+            return false;
+    }
 
     // W8: the document and its media file, both committed only when both
     // were written.

@@ -179,8 +179,14 @@ ProtocoloTransmissao LeProtocoloTransmissao(const QString &caminhoXml, const QSt
 // by ".zib".
 QString CaminhoMidiaDoDocumento(const QString &caminhoXml, const QString &dirZib);
 
+// The message refusing a document of `tamanho` bytes, larger than the
+// documents the program reads back (LimiteDescompressaoPadrao).
+QString MensagemDocumentoGrandeDemais(qint64 tamanho);
+
 // Writes a complete document to `fileName` (GravaCabecalhoArquivoXML):
 // prolog, `cabecalho`, "<dados>" + dataText + "</dados>", "</arquivo>".
+//  - A document larger than LimiteDescompressaoPadrao is refused (ErroMidia
+//    with MensagemDocumentoGrandeDemais) before any question or file.
 //  - When the existing document (or its media file) holds a protocol number,
 //    asks "Deseja prosseguir como substituição?"; No returns false and
 //    nothing is touched.

@@ -90,28 +90,43 @@ QStringList LinhasListaEmpresas(Tabela &tabela)
 {
     QStringList linhas;
     const int campoFinalidade = tabela.indiceCampo(QStringLiteral("FL_FINALIDADE"));
-    std::vector<Marcador> semFinalidade;
+    bool haSemFinalidade = false;
     linhas.reserve(tabela.quantidade());
     for (int i = 0; i < tabela.quantidade(); ++i) {
         const Registro r = tabela.registro(i);
         if (campoFinalidade >= 0 && r.texto(campoFinalidade).isEmpty())
-            semFinalidade.push_back(r.marcador());
+            haSemFinalidade = true;
         if (EmpresaListavel(r))
             linhas << RetornaItemApuracaoEmpresas(r);
     }
 
-    // "0" is stored in records without a purpose, as the lines show it.
-    if (!semFinalidade.empty() && !tabela.emEdicao()) {
+    // "0" is stored in records without a purpose, as the lines show it. The
+    // rows are changed in natural order (the table's order is put back
+    // afterwards): in an ordered view every post moves the rest of the view,
+    // which made a large register take minutes.
+    if (haSemFinalidade && !tabela.emEdicao()) {
         const Marcador atual = tabela.marcador();
         const bool eventos = tabela.eventosAtivos();
         tabela.defineEventosAtivos(false);
-        for (const Marcador m : semFinalidade) {
-            if (tabela.vaiParaMarcador(m) && tabela.edita()) {
+        const QString indice = tabela.indiceAtual();
+        const QStringList ordem = tabela.ordemAtual().campos;
+        if (!ordem.isEmpty())
+            tabela.defineIndiceAtual(QString());
+        for (int i = 0; i < tabela.quantidade();) {
+            const int antes = tabela.quantidade();
+            if (tabela.registro(i).texto(campoFinalidade).isEmpty() && tabela.vaiParaLinha(i) && tabela.edita()) {
                 tabela.defineTexto(campoFinalidade, QStringLiteral("0"));
                 if (!tabela.posta())
                     tabela.cancela();
             }
+            // A filter may leave the changed row out of the view.
+            if (tabela.quantidade() == antes)
+                ++i;
         }
+        if (!indice.isEmpty())
+            tabela.defineIndiceAtual(indice);
+        else if (!ordem.isEmpty())
+            tabela.defineOrdem(ordem);
         tabela.defineEventosAtivos(eventos);
         tabela.vaiParaMarcador(atual);
     }

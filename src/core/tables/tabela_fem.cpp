@@ -68,7 +68,9 @@ QString ArquivoTabFEMUsuarios(const Pastas &pastas)
 
 namespace {
 
-constexpr qint64 kTamanhoMaximoTexto = qint64(256) << 20;
+// A real FEM table has a few thousand rows (about 1 MB of text); a file of
+// this size made of the shortest rows imports within about 400 MB.
+constexpr qint64 kTamanhoMaximoTexto = qint64(16) << 20;
 
 bool leLinhas(const QString &caminho, QStringList &linhas, QString &erro)
 {
@@ -80,7 +82,7 @@ bool leLinhas(const QString &caminho, QStringList &linhas, QString &erro)
     }
     if (arquivo.size() > kTamanhoMaximoTexto) {
         erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
-               + QStringLiteral(" é grande demais para ser importado.");
+               + QStringLiteral(" é grande demais para ser importado como tabela FEM (mais de 16 MiB).");
         return false;
     }
     linhas = divideLinhas(decodificaTexto(arquivo.readAll()));

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -96,6 +98,49 @@ TEST(ListaEmpresas, SoInscricoesDeTrezeDigitosEFinalidadeZeroGravada)
     ASSERT_TRUE(t.localiza("ID", 4));
     EXPECT_EQ(t.texto("FL_FINALIDADE"), "0");
     EXPECT_EQ(t.tag(), 0);
+}
+
+// Storing "0" keeps the table as it was shown: its order, the current
+// record, and (with a filter that leaves the changed records out) every
+// record without a purpose is still reached.
+TEST(ListaEmpresas, FinalidadeZeroGravadaMantemOrdemERegistroAtual)
+{
+    struct C
+    {
+        const char *nome;
+        std::function<void(Tabela &)> prepara;
+        QList<qint64> idsDepois; // the view's IDs after the list
+    };
+    const C casos[] = {
+        {"índice por ID decrescente", [](Tabela &t) { t.defineIndiceAtual("INDEX1"); }, {6, 5, 4, 3, 2, 1}},
+        {"ordem por nome", [](Tabela &t) { t.defineOrdem({"NM_EMPRESA"}); }, {1, 2, 3, 4, 5, 6}},
+        {"sem ordem", [](Tabela &) {}, {6, 1, 5, 2, 4, 3}},
+        {"filtro que exclui o zero",
+         [](Tabela &t) {
+             Filtro f;
+             f.condicoes.push_back({Filtro::Tipo::Predicado, QString(), QVariant(),
+                                    [](const Registro &r) { return r.texto(r.tabela()->indiceCampo("FL_FINALIDADE")) != "0"; }});
+             t.defineFiltro(f);
+         },
+         {6, 5, 4}},
+    };
+    for (const C &c : casos) {
+        ModuloDados dm;
+        Tabela &t = dm.cdsEmpresas;
+        for (const int id : {6, 1, 5, 2, 4, 3})
+            acrescentaEmpresa(t, com(empresaValida(id), {{"FL_FINALIDADE", id <= 3 ? "" : "1"},
+                                                         {"NM_EMPRESA", QStringLiteral("EMPRESA %1").arg(id)}}));
+        c.prepara(t);
+        ASSERT_TRUE(t.localiza("ID", 5)) << c.nome;
+        LinhasListaEmpresas(t);
+        EXPECT_EQ(t.inteiro("ID"), 5) << c.nome;
+        QList<qint64> ids;
+        for (int i = 0; i < t.quantidade(); ++i)
+            ids << t.registro(i).inteiro(t.indiceCampo("ID"));
+        EXPECT_EQ(ids, c.idsDepois) << c.nome;
+        for (int i = 0; i < t.quantidadeTotal(); ++i)
+            EXPECT_FALSE(t.registroArmazenado(i).texto(t.indiceCampo("FL_FINALIDADE")).isEmpty()) << c.nome << i;
+    }
 }
 
 TEST(ListaEmpresas, PosicaoSelecionada)
