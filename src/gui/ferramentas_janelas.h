@@ -48,6 +48,8 @@ public:
     void status(const QString &texto) override;
     void progresso(qint64 posicao, qint64 maximo) override;
     bool cancelamentoPedido() override;
+    void inicioTarefa() override { m_base.inicioTarefa(); }
+    void fimTarefa() override { m_base.fimTarefa(); }
 
 private:
     Interacao &m_base;

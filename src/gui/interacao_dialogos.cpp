@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -244,6 +245,18 @@ bool InteracaoDialogos::cancelamentoPedido()
     return pedido;
 }
 
+void InteracaoDialogos::inicioTarefa()
+{
+    if (m_tarefas++ == 0)
+        m_cancelar = false;
+}
+
+void InteracaoDialogos::fimTarefa()
+{
+    if (m_tarefas > 0 && --m_tarefas == 0)
+        m_cancelar = false;
+}
+
 void InteracaoDialogos::processaEventos()
 {
     if (m_ultimosEventos.isValid() && m_ultimosEventos.elapsed() < intervaloEventosMs)
@@ -254,12 +267,19 @@ void InteracaoDialogos::processaEventos()
 
 bool InteracaoDialogos::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (evento->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Escape && objeto->isWidgetType()
-        && !QApplication::activeModalWidget()) {
-        QWidget *w = static_cast<QWidget *>(objeto);
-        if (!m_janela || w->window() == m_janela)
+    // Only while a task runs does Escape ask to stop it; the key then goes no
+    // further (it would otherwise clear a filter or close the window the task
+    // works on). A question or file dialog answers its own Escape.
+    if (m_tarefas > 0 && evento->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(evento)->key() == Qt::Key_Escape && objeto->isWidgetType()) {
+        QWidget *janela = static_cast<QWidget *>(objeto)->window();
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool dialogoProprio = qobject_cast<QMessageBox *>(modal) || qobject_cast<QFileDialog *>(modal)
+                                    || qobject_cast<QInputDialog *>(modal);
+        if (!dialogoProprio && (janela == modal || (!modal && (!m_janela || janela == m_janela)))) {
             m_cancelar = true;
+            return true;
+        }
     }
     return false;
 }

@@ -25,8 +25,10 @@ namespace quorvel {
 // Long work keeps the window painting: progresso and cancelamentoPedido
 // process pending events (at most every few tens of milliseconds, so polling
 // in a tight loop stays cheap). An Escape key pressed in the main window while
-// no modal dialog is open sets the cancel request; cancelamentoPedido reports
-// it once and clears it.
+// a task runs (inicioTarefa .. fimTarefa) and no modal dialog is open sets the
+// cancel request; cancelamentoPedido reports it once and clears it. An Escape
+// pressed with no task running only does what the focused window does with
+// it, and a request still pending when a task ends is dropped.
 //
 // Without dialogs (setSemDialogos, or QUORVEL_SEM_DIALOGOS=1 in the
 // environment through semDialogosPeloAmbiente): messages and questions are
@@ -60,6 +62,9 @@ public:
     void status(const QString &texto) override;
     void progresso(qint64 posicao, qint64 maximo) override;
     bool cancelamentoPedido() override;
+    void inicioTarefa() override;
+    void fimTarefa() override;
+    bool tarefaEmCurso() const { return m_tarefas > 0; }
 
     // Aguarde: shows `texto` in the given label and applies the cursor rule.
     void aguarde(QLabel *rotulo, const QString &texto);
@@ -75,6 +80,7 @@ private:
     QPointer<QWidget> m_janela;
     bool m_semDialogos = false;
     bool m_cancelar = false;
+    int m_tarefas = 0;
     QElapsedTimer m_ultimosEventos;
 };
 

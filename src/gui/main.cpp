@@ -15,6 +15,7 @@
 #include "pagina_midias.h"
 #include "principal.h"
 #include "sonda_teste.h"
+#include "traducao_qt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -27,6 +28,8 @@ using namespace quorvel;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs (files, print preview) speak Portuguese too.
+    CarregaTraducoesQt(&app);
     // Requests to end (logout, Ctrl+C) close the main window through its
     // close steps; one arriving before the loop runs is handled when it does.
     EncerramentoPorSinal encerramento;

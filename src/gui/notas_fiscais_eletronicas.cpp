@@ -2,8 +2,8 @@
 
 #include "app/interacao.h"
 #include "app/tabela.h"
+#include "view/fonte_fixa.h"
 
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -44,8 +44,7 @@ TfNotasFiscaisEletronicas::TfNotasFiscaisEletronicas(Interacao &interacao, QWidg
     setFixedSize(600, 300);
     setModal(true);
 
-    QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixa.setPointSize(10);
+    const QFont fixa = FonteLarguraFixa(10);
     auto *layout = new QVBoxLayout(this);
     for (GrupoNFe g : grupos) {
         const int i = int(g);

@@ -1,6 +1,7 @@
 #include "pagina_empresas_lista.h"
 
 #include "registry/lista_empresas.h"
+#include "view/fonte_fixa.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -17,9 +18,7 @@ namespace {
 
 QFont fonteFixa()
 {
-    QFont fonte = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fonte.setPointSize(10);
-    return fonte;
+    return FonteLarguraFixa(10);
 }
 
 } // namespace

@@ -87,6 +87,11 @@ void PaginaGradeEnvio::atualizaEstado()
     m_gravar->setEnabled(pendente);
     if (pendente)
         m_gravar->setText(QStringLiteral("Gravar em arquivo"));
+    else if (m_pendente)
+        // The changes were saved, by this button or by a save another step
+        // made (a page or company change).
+        m_gravar->setText(QStringLiteral("Dados gravados"));
+    m_pendente = pendente;
     m_total->setText(t.quantidade() == 0 && t.quantidadeTotal() == 0 ? QStringLiteral("Vazio")
                                                                       : QString::number(t.quantidade()));
 }

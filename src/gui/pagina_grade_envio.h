@@ -60,6 +60,7 @@ private:
     GradeDados *m_grade;
     MenuGrade *m_menu;
     bool m_gerando = false;
+    bool m_pendente = false; // unsaved changes at the last state update
 };
 
 } // namespace quorvel

@@ -11,6 +11,7 @@
 #include "online/conexao.h"
 #include "online/enderecos.h"
 #include "visualiza_consulta.h"
+#include "view/fonte_fixa.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -119,9 +120,7 @@ void PaginaMidias::montaTela()
     auto *filtro = new QVBoxLayout(m_gbFiltro);
     m_listaIE = new QListWidget(m_gbFiltro);
     m_listaIE->setObjectName(QStringLiteral("Lista_IE"));
-    QFont fixa(QStringLiteral("Courier New"));
-    fixa.setStyleHint(QFont::TypeWriter);
-    fixa.setPointSize(9);
+    const QFont fixa = FonteLarguraFixa(9);
     m_listaIE->setFont(fixa);
     filtro->addWidget(m_listaIE);
     m_gbFiltro->setFixedWidth(QFontMetrics(fixa).horizontalAdvance(QStringLiteral("00.000.000.000-00")) + 48);

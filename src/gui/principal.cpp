@@ -260,7 +260,7 @@ void TfPrincipal::instalaPaginasDosModulos()
             [this](const AcessoGerencial &acesso) { m_paginaMidias->btDescomprimir()->setVisible(acesso.equipe); });
     m_paginaMidias->btDescomprimir()->setVisible(false);
     new JanelasTabelaNcm(*this, *m_sessao);
-    defineJanelaSobre(new TfSobre(this));
+    defineJanelaSobre(new TfSobre(m_sessao->config.EmailSuporte(), this));
 }
 
 void TfPrincipal::ligaMenus()
@@ -490,7 +490,7 @@ void TfPrincipal::mostraSobre()
         m_sobre->exec();
         return;
     }
-    m_interacao.mensagem(TextoSobre().join(QLatin1Char('\n')) + QStringLiteral("\n\n") + RotuloVersaoSobre(),
+    m_interacao.mensagem(TextoSobre(m_sessao->config.EmailSuporte()).join(QLatin1Char('\n')) + QStringLiteral("\n\n") + RotuloVersaoSobre(),
                          QString::fromUtf8(TituloSobre));
 }
 
@@ -624,7 +624,16 @@ void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
 {
     Sessao &s = *m_sessao;
     switch (efeito.tipo) {
-    case EfeitoTela::MostraEmpresaSelecionada: DefineCaptionEmpresa(s, true); break;
+    case EfeitoTela::MostraEmpresaSelecionada:
+        // After a post or a cancel the record is at rest: the option groups
+        // show its values again (a cancelled edit leaves the user's choices
+        // behind), and the line's code is read from them.
+        if (!s.dm.cdsEmpresas.emEdicao() && s.dm.cdsEmpresas.linhaAtual() >= 0) {
+            SincronizaCadastro(s);
+            m_cadastro->atualiza();
+        }
+        DefineCaptionEmpresa(s, true);
+        break;
     case EfeitoTela::LimpaEmpresaSelecionada: s.stEmpresaSelecionada.clear(); break;
     case EfeitoTela::LimpaPainelEmpresa: s.PanelPerfilEmpresa.clear(); break;
     case EfeitoTela::DesmarcaEmpresaSelecionada: s.Empresa.Selecionada = false; break;
@@ -744,9 +753,14 @@ void TfPrincipal::aoMudarJanelaComFoco(QWindow *janela)
 
 // --- Tabs -------------------------------------------------------------------
 
-void TfPrincipal::aoTrocarGuiaPrincipal(int)
+void TfPrincipal::aoTrocarGuiaPrincipal(int indice)
 {
     TrimAppMemorySize();
+    // The company parameter panel belongs to the working tabs; the media
+    // tab writes its own status text, which goes when another tab is shown.
+    m_perfilEmpresa->setVisible(indice != GuiaMidias);
+    if (indice != GuiaMidias)
+        m_interacao.status(QString());
     atualizaEstado();
 }
 
@@ -791,6 +805,7 @@ void TfPrincipal::trocaSubGuiaEmpresas(int indice)
             LocalizaRegistroEmpresa(s);
             DefineCaptionEmpresa(s, true);
             s.cadastro.abaAtiva = AbaParametros::Finalidade;
+            m_interacao.status(QString()); // done: no working text (and no hourglass) left behind
         }
     }
 

@@ -12,7 +12,7 @@
 
 namespace quorvel {
 
-TfSobre::TfSobre(QWidget *pai)
+TfSobre::TfSobre(const QString &emailSuporte, QWidget *pai)
     : QDialog(pai)
 {
     setObjectName(QStringLiteral("fSobre"));
@@ -29,7 +29,7 @@ TfSobre::TfSobre(QWidget *pai)
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setPointSize(11);
     m_texto->setFont(fonte);
-    m_texto->setPlainText(TextoSobre().join(QLatin1Char('\n')));
+    m_texto->setPlainText(TextoSobre(emailSuporte).join(QLatin1Char('\n')));
     QTextCursor cursor(m_texto->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat centrado;

@@ -14,7 +14,7 @@ class TfSobre : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfSobre(QWidget *pai = nullptr);
+    explicit TfSobre(const QString &emailSuporte, QWidget *pai = nullptr);
 
     QPlainTextEdit *texto() const { return m_texto; }
     QLabel *labVersao() const { return m_versao; }

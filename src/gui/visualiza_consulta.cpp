@@ -9,6 +9,7 @@
 #include "relatorio_saida.h"
 #include "view/exportacao_planilha.h"
 #include "view/ferramentas_grade.h"
+#include "view/fonte_fixa.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -135,9 +136,8 @@ QPlainTextEdit *criaTexto(const QString &nome, const QString &fonte, int pontos,
     t->setLineWrapMode(QPlainTextEdit::NoWrap);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont f(fonte);
-    if (fonte == QLatin1String("Courier New"))
-        f.setStyleHint(QFont::TypeWriter);
+    // The layout's "Courier New" is the program's fixed-width font.
+    QFont f = fonte == QLatin1String("Courier New") ? FonteLarguraFixa() : QFont(fonte);
     f.setPointSize(pontos);
     t->setFont(f);
     return t;

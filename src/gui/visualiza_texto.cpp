@@ -2,6 +2,7 @@
 
 #include "app/interacao.h"
 #include "app/pastas.h"
+#include "view/fonte_fixa.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -29,10 +30,7 @@ TfVisualizaTexto::TfVisualizaTexto(const Pastas &pastas, Interacao &interacao, Q
     m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont fonte(QStringLiteral("Courier New"));
-    fonte.setStyleHint(QFont::Monospace);
-    fonte.setPointSize(10);
-    m_memo->setFont(fonte);
+    m_memo->setFont(FonteLarguraFixa(10));
     m_memo->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_salvar = new QAction(QStringLiteral("Salvar este conteúdo em um arquivo-texto"), m_memo);
     m_salvar->setObjectName(QStringLiteral("Salvarestecontedoemumarquivotexto1"));

@@ -265,3 +265,20 @@ TEST(CliMidias, MortoEntreTransmissorELeituraNaoEnviaDeNovo)
     for (const QString &linha : s.saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_EQ(linha.split(QLatin1Char('|')).at(10), QStringLiteral("Sim")) << linha.toStdString();
 }
+
+// A transmitter that cannot be started: the message says so in Portuguese
+// before the system's own text.
+TEST(CliMidias, TransmissorQueNaoPodeSerExecutadoDizPorqueEmPortugues)
+{
+    PastaTemporaria pasta;
+    const QString dir = preparaPasta(pasta);
+    const QString mox = pasta.escreve(QStringLiteral("mox/MoxTavro.exe"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(mox, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    pasta.escreve(QStringLiteral("dados com espaço/CONFIG.ini"),
+                  "[PATH]\r\nPathMOX=" + pasta.arquivo(QStringLiteral("mox/")).toUtf8() + "\r\n");
+
+    const Saida s = cli(dir, {QStringLiteral("--sim"), QStringLiteral("enviar"), NomeA});
+    EXPECT_NE(s.codigo, 0);
+    EXPECT_TRUE(s.erros.contains(QStringLiteral("o programa não pôde ser iniciado: permissão negada ("))) << qPrintable(s.erros);
+    EXPECT_FALSE(s.erros.contains(QStringLiteral("erro: execvp"))) << qPrintable(s.erros);
+}

@@ -105,6 +105,26 @@ TEST(CliVer, ErrosDeUsoArquivoEDocumento)
         const Saida s = cli(c.args);
         EXPECT_EQ(s.codigo, c.codigo) << c.args.join(QLatin1Char(' ')).toStdString() << "\n" << s.erros.toStdString();
     }
+
+    // What the reader and the system say reaches the user after a Portuguese
+    // sentence.
+    struct Mensagem
+    {
+        QStringList args;
+        QString frase;
+        QString ingles;
+    };
+    const QList<Mensagem> mensagens{
+        {{QStringLiteral("ver"), ruim}, QStringLiteral("O documento XML termina antes do fim esperado"),
+         QStringLiteral("Premature end of document.")},
+    };
+    for (const Mensagem &m : mensagens) {
+        const Saida s = cli(m.args);
+        const QString texto = s.erros;
+        EXPECT_TRUE(texto.contains(m.frase)) << texto.toStdString();
+        const int ingles = texto.indexOf(m.ingles);
+        EXPECT_TRUE(ingles < 0 || ingles > texto.indexOf(m.frase)) << texto.toStdString();
+    }
 }
 
 TEST(CliProtocolo, RegimeDoisNaoTransmitidoERecusado)

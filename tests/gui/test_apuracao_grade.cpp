@@ -1,4 +1,5 @@
 #include "apuracao_teste.h"
+#include "fonte_teste.h"
 
 #include "app/modelo_tabela.h"
 #include "grade_dados.h"
@@ -8,6 +9,8 @@
 #include "pagina_importacao_excel.h"
 #include "stock/planilha_leitura.h"
 #include "visualiza_texto.h"
+
+#include <QPlainTextEdit>
 
 #include <QAction>
 #include <QCheckBox>
@@ -129,6 +132,7 @@ TEST(ApuracaoGrade, GeracaoDoEnvio)
             const QRect tela = QGuiApplication::primaryScreen()->geometry();
             EXPECT_EQ(janela->width(), qMax(900, tela.width() * 80 / 100));
             EXPECT_FALSE(janela->btAbrirComExcel()->isVisible());
+            esperaColunasAlinhadas(janela->memo());
         }
         w->close();
     });

@@ -1,8 +1,11 @@
 // The company screens of the main window, driven through their widgets over
 // real company files in temporary folders.
 #include "../core/registry/empresas_teste.h"
+#include "ambiente_midias.h"
 #include "aplicacao_qt.h"
+#include "fonte_teste.h"
 #include "app/inicializacao.h"
+#include "app/modelo_tabela.h"
 #include "app/sessao.h"
 #include "gtest_qt.h"
 #include "menu_principal.h"
@@ -13,6 +16,9 @@
 #include "pagina_empresas_cadastro.h"
 #include "pagina_empresas_lista.h"
 #include "pagina_empresas_selecao.h"
+#include "pagina_grade_envio.h"
+#include "pagina_midias.h"
+#include "pagina_tabela_ncm.h"
 #include "painel_topo.h"
 #include "pasta_temporaria.h"
 #include "principal.h"
@@ -26,6 +32,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -288,7 +297,7 @@ TEST(TelaEmpresas, LinhaDaListaEDuploCliqueAbreApuracaoNaGuiaDaOrigem)
     EXPECT_EQ(j.listaEmpresas()->stCabecalho()->text(),
               QStringLiteral("Inscrição           ID    Referência  Nome empresarial                                  "
                              "Regime apuração/Finalidade/Modalidade      "));
-    EXPECT_TRUE(QFontInfo(t.lista()->font()).fixedPitch());
+    esperaColunasAlinhadas(t.lista());
     ASSERT_EQ(t.lista()->count(), 3);
     EXPECT_EQ(t.lista()->item(2)->text(),
               ieA + "        1    31/12/2023  " + QStringLiteral("EMPRESA 1 LTDA").leftJustified(50)
@@ -421,6 +430,7 @@ TEST(TelaEmpresas, JanelaChavesNFeConfirmaECancela)
             ASSERT_EQ(modal, nfe);
             EXPECT_EQ(nfe->windowTitle(), TituloJanelaChavesNFe());
             EXPECT_EQ(nfe->size(), QSize(600, 300));
+            esperaColunasAlinhadas(nfe->caixa(GrupoNFe::Restituicao));
             EXPECT_FALSE(nfe->grupo(GrupoNFe::OperacoesProprias)->isVisibleTo(nfe));
             EXPECT_TRUE(nfe->grupo(GrupoNFe::Restituicao)->isVisibleTo(nfe));
             EXPECT_TRUE(nfe->grupo(GrupoNFe::Complementacao)->isVisibleTo(nfe));
@@ -652,14 +662,22 @@ TEST(TelaEmpresas, MenusLocalMoxtavroLinksAjudaESobre)
     EXPECT_TRUE(abertos.isEmpty());
     EXPECT_TRUE(j.menus()->Resolucao4855()->isEnabled());
 
-    // About: its window, modal.
+    // About: its window, modal, with the same support address as the
+    // first-run message (one setting).
     bool sobre = false;
-    quandoModalAparecer([&sobre](QWidget *modal) {
-        sobre = qobject_cast<TfSobre *>(modal) != nullptr;
+    QString textoSobre;
+    quandoModalAparecer([&](QWidget *modal) {
+        auto *janelaSobre = qobject_cast<TfSobre *>(modal);
+        sobre = janelaSobre != nullptr;
+        if (janelaSobre)
+            textoSobre = janelaSobre->texto()->toPlainText();
         modal->close();
     });
     j.menus()->Sobre1()->trigger();
     EXPECT_TRUE(sobre);
+    const QString suporte = t.s().config.EmailSuporte();
+    EXPECT_TRUE(MensagemPrimeiraExecucao(suporte).contains(suporte));
+    EXPECT_TRUE(textoSobre.endsWith(QStringLiteral("Suporte: ") + suporte)) << qPrintable(textoSobre);
 }
 
 TEST(TelaEmpresas, TelasCabemEmTelaDeNotebook)
@@ -671,6 +689,10 @@ TEST(TelaEmpresas, TelasCabemEmTelaDeNotebook)
     Tela t;
     t.gravaEmpresas({empresaDe(1, ieA), empresaFinalidade5(2),
                      empresaDe(3, ieC, {{"FL_ORIGEMDADOS", "2"}, {"NM_EMPRESA", "COMERCIO DE ALIMENTOS"}})});
+    QDir().mkpath(t.pasta.arquivo("Arquivos_ZIB"));
+    for (const QString &midia : {MidiaResumo, MidiaTransmitida})
+        Comprimir(dadoDeTeste("view/" + QString(midia).replace(".zib", ".xml")),
+                  t.pasta.arquivo("Arquivos_ZIB/" + midia));
     t.abre();
     TfPrincipal &j = *t.janela;
     j.setGeometry(0, 0, 1366, 768);
@@ -722,4 +744,107 @@ TEST(TelaEmpresas, TelasCabemEmTelaDeNotebook)
     if (!pasta.isEmpty())
         j.grab().save(pasta + "/cadastro_finalidade4.png");
     confere(t.cad());
+
+    // The NCM search of a typed company's direct entry: its notice, at the
+    // bottom of the page, is on screen.
+    t.subGuias()->setCurrentIndex(PaginaEmpresas::Lista);
+    t.duploClique(t.linhaDoId(1));
+    PaginaApuracao *apuracao = j.paginaApuracao();
+    ASSERT_EQ(j.PageControl1()->currentIndex(), int(TfPrincipal::GuiaApuracao));
+    apuracao->PageControl3()->setCurrentIndex(PaginaApuracao::DigitacaoDireta);
+    apuracao->PageDigitacao()->setCurrentIndex(PaginaApuracao::TabelaNCM);
+    j.aplicaRegrasDeEstado();
+    QCoreApplication::processEvents();
+    if (!pasta.isEmpty())
+        j.grab().save(pasta + "/tabela_ncm.png");
+    QLabel *aviso = apuracao->tabelaNcm()->stMensagens();
+    ASSERT_TRUE(aviso->isVisible());
+    const QRect tela(0, 0, 1366, 768);
+    EXPECT_EQ(j.size(), tela.size());
+    EXPECT_TRUE(tela.contains(QRect(aviso->mapTo(&j, QPoint(0, 0)), aviso->size())))
+        << "notice at y " << aviso->mapTo(&j, QPoint(0, 0)).y() << ", window height " << j.height();
+    EXPECT_EQ(aviso->visibleRegion().boundingRect(), aviso->rect()) << "the notice is not cut by its page";
+    EXPECT_GE(aviso->width(), aviso->minimumSizeHint().width());
+
+    // The media list: the protocol number and the generation time are
+    // shown whole (the columns after the first ones are reached with the
+    // horizontal scroll bar).
+    j.PageControl1()->setCurrentIndex(TfPrincipal::GuiaMidias);
+    QCoreApplication::processEvents();
+    if (!pasta.isEmpty())
+        j.grab().save(pasta + "/midias.png");
+    PaginaMidias *midias = j.paginaMidiasGeradas();
+    QTableView *grade = midias->GradeMidias();
+    ASSERT_GT(grade->model()->rowCount(), 0);
+    Tabela &tabelaMidias = t.s().dm.cdsArquivosTransmissiveis;
+    for (const char *campo : {"NR_PROTOCOLO", "DT_GERACAO_XML"}) {
+        const int coluna = static_cast<ModeloTabela *>(grade->model())
+                               ->colunaDoCampo(tabelaMidias.indiceCampo(QLatin1String(campo)));
+        ASSERT_GE(coluna, 0) << campo;
+        const int largura = grade->columnWidth(coluna);
+        grade->resizeColumnToContents(coluna); // what its texts and title need
+        EXPECT_GE(largura, grade->columnWidth(coluna)) << campo;
+        grade->setColumnWidth(coluna, largura);
+
+    }
+    EXPECT_GT(tabelaMidias.quantidade(), 0);
+}
+
+// What the window shows after each step stays true to the data: the status
+// line and the company panel follow the main tab, no working text is left
+// behind, the save button tells a save made by a page change, and a
+// cancelled edit gives the selected-company line its code back.
+TEST(TelaEmpresas, EstadoDaJanelaAposTrocasDeGuiaGravacaoECancelamento)
+{
+    Tela t;
+    t.gravaEmpresas({empresaDe(1, ieA, {{"FL_ORIGEMDADOS", "2"}}), empresaDe(2, ieB)});
+    t.abre();
+    TfPrincipal &j = *t.janela;
+    j.ativa();
+    t.duploClique(t.linhaDoId(1));
+    ASSERT_TRUE(t.s().Empresa.Selecionada);
+    const QString linhaSelecionada = j.stEmpresaSelecionada()->text();
+    EXPECT_EQ(linhaSelecionada, "ID 1 - " + ieA + " - 1110 - EMPRESA 1 LTDA");
+
+    // Media tab: its status text and no company panel; back on a working
+    // tab, the panel is back and the media text is gone.
+    j.PageControl1()->setCurrentIndex(TfPrincipal::GuiaMidias);
+    j.aplicaRegrasDeEstado();
+    EXPECT_EQ(t.interacao.ultimoStatus(), QStringLiteral("Lista de arquivos XML transmitidos (azul), transmissíveis (cinza)"));
+    EXPECT_FALSE(j.PanelPerfilEmpresa()->isVisibleTo(&j));
+    j.PageControl1()->setCurrentIndex(TfPrincipal::GuiaApuracao);
+    j.aplicaRegrasDeEstado();
+    EXPECT_EQ(t.interacao.ultimoStatus(), QString());
+    EXPECT_TRUE(j.PanelPerfilEmpresa()->isVisibleTo(&j));
+
+    // An item typed and posted: the save button offers the save. Opening the
+    // registration saves it (a page change): the button says so.
+    PaginaGradeEnvio *grade = j.paginaApuracao()->gradeEnvio();
+    Tabela &estoque = t.s().dm.cdsDadosEstoque;
+    estoque.defineEventosAtivos(false);
+    ASSERT_TRUE(estoque.acrescenta());
+    estoque.defineTexto(QStringLiteral("CD_NCM"), QStringLiteral("22030000"));
+    ASSERT_TRUE(estoque.posta());
+    estoque.defineEventosAtivos(true);
+    estoque.defineTag(1);
+    j.aplicaRegrasDeEstado();
+    EXPECT_EQ(grade->btGravarDadosEstoque()->text(), QStringLiteral("Gravar em arquivo"));
+    EXPECT_TRUE(grade->btGravarDadosEstoque()->isEnabled());
+    j.PageControl1()->setCurrentIndex(TfPrincipal::GuiaEmpresas);
+    t.clicaLinha(t.linhaDoId(1));
+    t.subGuias()->setCurrentIndex(PaginaEmpresas::Cadastro);
+    j.aplicaRegrasDeEstado();
+    EXPECT_EQ(estoque.tag(), 0) << "the page change saved the items";
+    EXPECT_EQ(grade->btGravarDadosEstoque()->text(), QStringLiteral("Dados gravados"));
+    EXPECT_FALSE(grade->btGravarDadosEstoque()->isEnabled());
+    EXPECT_FALSE(t.interacao.statusMostrados().isEmpty());
+    EXPECT_FALSE(t.interacao.ultimoStatus().contains(QStringLiteral("..."))) << qPrintable(t.interacao.ultimoStatus());
+
+    // Another purpose chosen, then the edit cancelled: the line shows the
+    // stored record's code again.
+    t.cad()->opcao(PaginaEmpresasCadastro::Finalidade, 1)->click();
+    ASSERT_TRUE(t.empresas().emEdicao());
+    t.empresas().cancela();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j.stEmpresaSelecionada()->text(), linhaSelecionada);
 }

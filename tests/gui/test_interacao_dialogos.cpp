@@ -1,6 +1,9 @@
 #include "aplicacao_qt.h"
 #include "gtest_qt.h"
 #include "interacao_dialogos.h"
+#include "pasta_temporaria.h"
+#include "app/tabela.h"
+#include "view/ferramentas_grade.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quorvel;
 using namespace quorvel::teste;
@@ -136,7 +141,7 @@ TEST(InteracaoDialogos, SemDialogosRespondePadraoSemAbrirCaixa)
     EXPECT_FALSE(abriuCaixa);
 }
 
-TEST(InteracaoDialogos, EscNaJanelaPrincipalPedeCancelamentoUmaVez)
+TEST(InteracaoDialogos, EscSoPedeCancelamentoEnquantoUmaTarefaCorre)
 {
     QWidget janela;
     auto *layout = new QVBoxLayout(&janela);
@@ -145,19 +150,103 @@ TEST(InteracaoDialogos, EscNaJanelaPrincipalPedeCancelamentoUmaVez)
     QWidget outraJanela;
     InteracaoDialogos interacao;
     interacao.setJanelaPrincipal(&janela);
+    const auto tecla = [](QWidget *w, int codigo) {
+        QKeyEvent e(QEvent::KeyPress, codigo, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    };
 
+    // Idle: Escape is the window's (clearing a filter), not a request that
+    // waits for the next task.
+    tecla(campo, Qt::Key_Escape);
     EXPECT_FALSE(interacao.cancelamentoPedido());
+    {
+        TarefaLonga tarefa(interacao);
+        EXPECT_FALSE(interacao.cancelamentoPedido()) << "an Escape pressed before the task started";
+        tecla(campo, Qt::Key_A);
+        tecla(&outraJanela, Qt::Key_Escape);
+        EXPECT_FALSE(interacao.cancelamentoPedido());
 
-    QKeyEvent outraTecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    QCoreApplication::sendEvent(campo, &outraTecla);
-    QKeyEvent escFora(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&outraJanela, &escFora);
+        // While it runs: reported once, and the key goes no further.
+        EXPECT_TRUE(tecla(campo, Qt::Key_Escape));
+        EXPECT_TRUE(interacao.cancelamentoPedido());
+        EXPECT_FALSE(interacao.cancelamentoPedido());
+        {
+            TarefaLonga interna(interacao); // a step of the same task
+            tecla(campo, Qt::Key_Escape);
+        }
+        EXPECT_TRUE(interacao.cancelamentoPedido()) << "a nested step does not drop the request";
+
+        // A request nobody read before the task ended is dropped.
+        tecla(campo, Qt::Key_Escape);
+    }
+    TarefaLonga seguinte(interacao);
     EXPECT_FALSE(interacao.cancelamentoPedido());
+}
+
+// The user's path: Escape on the idle window (clearing a filter), then a long
+// task: it runs to the end without a question. Escape during a task asks
+// "Confirma cancelamento?" first; only "Sim" stops it.
+TEST(InteracaoDialogos, EscAnteriorNaoCancelaATarefaSeguinte)
+{
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    auto *campo = new QLabel("x", &janela);
+    layout->addWidget(campo);
+    janela.show();
+    InteracaoDialogos interacao;
+    interacao.setJanelaPrincipal(&janela);
+
+    Tabela t;
+    t.defineCampos({Campo::inteiro(QStringLiteral("NR"), QStringLiteral("Nr"))});
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(t.acrescenta());
+        t.defineInteiro(QStringLiteral("NR"), i);
+        ASSERT_TRUE(t.posta());
+    }
+    PastaTemporaria pasta;
+    const QString csv = pasta.arquivo(QStringLiteral("grade.csv"));
+    QStringList vistas;
+    // Answers the boxes in turn with these buttons, recording their texts.
+    std::function<void(QStringList)> responde = [&](QStringList botoes) {
+        if (botoes.isEmpty())
+            return;
+        quandoModalAparecer([&, botoes](QWidget *w) {
+            auto *caixa = qobject_cast<QMessageBox *>(w);
+            ASSERT_NE(caixa, nullptr);
+            vistas << caixa->text();
+            const QString botao = botoes.first();
+            responde(botoes.mid(1));
+            for (QAbstractButton *b : caixa->buttons())
+                if (b->text() == botao) {
+                    b->click();
+                    return;
+                }
+            caixa->close();
+        });
+    };
 
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(campo, &esc);
-    EXPECT_TRUE(interacao.cancelamentoPedido());
-    EXPECT_FALSE(interacao.cancelamentoPedido()); // reported once
+    responde({QStringLiteral("OK")}); // the final message
+    ASSERT_TRUE(ExpCSV(t, csv, interacao));
+    EXPECT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas.value(0).startsWith(QStringLiteral("Dados exportados com sucesso"))) << qPrintable(vistas.value(0));
+    EXPECT_EQ(pasta.le(QStringLiteral("grade.csv")).count("\r\n"), 6);
+
+    // Escape while a task runs: the task's question, default "Não"; "Não"
+    // goes on.
+    vistas.clear();
+    {
+        TarefaLonga tarefa(interacao);
+        QCoreApplication::sendEvent(campo, &esc);
+        responde({QStringLiteral("Não")});
+        EXPECT_FALSE(ConfirmaCancelamento(interacao));
+        QCoreApplication::sendEvent(campo, &esc);
+        responde({QStringLiteral("Sim")});
+        EXPECT_TRUE(ConfirmaCancelamento(interacao));
+    }
+    EXPECT_EQ(vistas, QStringList(2, QStringLiteral("Confirma cancelamento?")));
 }
 
 TEST(InteracaoDialogos, StatusEProgressoNaJanelaSemPainelEAguarde)

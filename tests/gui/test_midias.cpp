@@ -4,6 +4,7 @@
 
 #include "ambiente_midias.h"
 #include "aplicacao_qt.h"
+#include "fonte_teste.h"
 #include "app/modelo_tabela.h"
 #include "gtest_qt.h"
 #include "media/catalogo_midias.h"
@@ -106,6 +107,7 @@ TEST(PaginaMidias, ListaAsMidiasComCoresEMarcas)
               QStringLiteral("Local de origem dos arquivos gerados: ") + QDir::toNativeSeparators(t.pastas.DirZIB()))
         << "the location line names the ZIB folder";
     EXPECT_EQ(t.pagina->Lista_IE()->count(), 1);
+    esperaColunasAlinhadas(t.pagina->Lista_IE());
     EXPECT_FALSE(t.pagina->btEnviar()->isEnabled());
     EXPECT_EQ(t.interacao.ultimoStatus(), QStringLiteral("Lista de arquivos XML transmitidos (azul), transmissíveis (cinza)"));
 

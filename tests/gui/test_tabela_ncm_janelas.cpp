@@ -178,10 +178,11 @@ TEST(VisualizaDataSet, FiltroPorCodigoOuDescricao)
 
 TEST(Sobre, TituloTextoEVersao)
 {
-    TfSobre janela;
+    TfSobre janela(QStringLiteral("ajuda@exemplo.qx"));
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Sobre o programa"));
     EXPECT_TRUE(janela.texto()->isReadOnly());
     EXPECT_TRUE(janela.texto()->toPlainText().startsWith(QStringLiteral("Quorvel\n")));
+    EXPECT_TRUE(janela.texto()->toPlainText().endsWith(QStringLiteral("\nSuporte: ajuda@exemplo.qx")));
     EXPECT_TRUE(janela.labVersao()->text().startsWith(QStringLiteral("Versão: ")));
     janela.show();
     janela.btOk()->click();

@@ -3,6 +3,7 @@
 
 #include "ambiente_midias.h"
 #include "aplicacao_qt.h"
+#include "fonte_teste.h"
 #include "gtest_qt.h"
 #include "relatorio_saida.h"
 #include "visualiza_consulta.h"
@@ -69,7 +70,7 @@ TEST(VisualizaConsulta, MostraAsTresAbasEOsTitulosPedidos)
     EXPECT_TRUE(v.PageControl1()->isTabVisible(TfVisualizaConsulta::AbaTexto));
     EXPECT_TRUE(v.PageControl1()->isTabVisible(TfVisualizaConsulta::AbaPlanilha));
     EXPECT_EQ(v.PageControl1()->currentIndex(), int(TfVisualizaConsulta::AbaTexto));
-    EXPECT_EQ(v.reDadosTexto()->font().family(), QStringLiteral("Courier New"));
+    esperaColunasAlinhadas(v.reDadosTexto());
     EXPECT_TRUE(v.reDadosTexto()->isReadOnly());
     EXPECT_FALSE(v.aviso(TfVisualizaConsulta::AbaTexto)->isVisible()) << "three items are not a large file";
     EXPECT_EQ(v.GradePlanilha()->model()->rowCount(), 3);

@@ -1,6 +1,7 @@
 #include "app/arquivo_tabela.h"
 
 #include "app/tabela.h"
+#include "util/mensagens_sistema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -268,7 +269,7 @@ bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *e
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit()) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString());
+            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
         arquivo.cancelWriting();
         return false;
     }
@@ -447,7 +448,7 @@ bool LeArquivoTabela(Tabela &tabela, const QString &caminho, QString *erro)
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString());
+            *erro = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
         return false;
     }
     const QByteArray dados = arquivo.read(TamanhoMaximoArquivoTabela + 1);

@@ -1,4 +1,5 @@
 #include "app/catalogo_campos.h"
+#include "util/mensagens_sistema.h"
 
 #include <QSaveFile>
 
@@ -215,7 +216,7 @@ bool GravaCatalogoCampos(const QString &caminho, QString *erro)
     const QByteArray bytes = BytesCatalogoCampos();
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
         if (erro)
-            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString());
+            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
         arquivo.cancelWriting();
         return false;
     }

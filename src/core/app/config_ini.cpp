@@ -2,6 +2,7 @@
 
 #include "util/codificacao.h"
 #include "util/gravacao_segura.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,7 @@ Leitura leLinhas(const QString &caminho, QStringList &linhas, QString *motivo = 
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {
         if (motivo)
-            *motivo = f.errorString();
+            *motivo = DescricaoErroArquivo(f);
         return Leitura::Falha;
     }
     // A settings file holds a few dozen keys; anything this large is not
@@ -114,7 +115,7 @@ Leitura leLinhas(const QString &caminho, QStringList &linhas, QString *motivo = 
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (motivo)
-            *motivo = f.errorString();
+            *motivo = DescricaoErroArquivo(f);
         return Leitura::Falha;
     }
     linhas = divideLinhas(decodificaTexto(bytes));

@@ -21,6 +21,13 @@ bool Interacao::confirma(const QString &texto, const QString &titulo, Botao padr
     return pergunta(texto, titulo, {Botao::Sim, Botao::Nao}, padrao) == Botao::Sim;
 }
 
+bool ConfirmaCancelamento(Interacao &interacao, const QString &texto, const QString &titulo)
+{
+    if (!interacao.cancelamentoPedido())
+        return false;
+    return interacao.confirma(texto, titulo, Botao::Nao);
+}
+
 void InteracaoRoteirizada::registra(const EventoInteracao &e)
 {
     m_eventos.append(e);
@@ -88,7 +95,22 @@ void InteracaoRoteirizada::progresso(qint64 posicao, qint64)
 
 bool InteracaoRoteirizada::cancelamentoPedido()
 {
+    if (m_tarefas == 0) {
+        ++m_consultasForaDeTarefa;
+        return false;
+    }
     return m_cancelado;
+}
+
+void InteracaoRoteirizada::inicioTarefa()
+{
+    ++m_tarefas;
+}
+
+void InteracaoRoteirizada::fimTarefa()
+{
+    if (m_tarefas > 0)
+        --m_tarefas;
 }
 
 static QStringList textosDoTipo(const QList<EventoInteracao> &eventos, EventoInteracao::Tipo tipo)

@@ -51,8 +51,15 @@ public:
     virtual void progresso(qint64 posicao, qint64 maximo) = 0;
 
     // Polled between steps of long work; true when the user asked to stop
-    // (Escape in the desktop program).
+    // (Escape in the desktop program). Only a request made while a task runs
+    // counts (see TarefaLonga): one made while the program was idle is
+    // forgotten, so it cannot stop the next task. A task that sees a request
+    // asks the user before stopping (ConfirmaCancelamento).
     virtual bool cancelamentoPedido() = 0;
+
+    // A long task starts and ends (nested tasks count once). Use TarefaLonga.
+    virtual void inicioTarefa() {}
+    virtual void fimTarefa() {}
 
     // Convenience: a Yes/No question.
     bool confirma(const QString &texto, const QString &titulo, Botao padrao = Botao::Nao);
@@ -89,6 +96,8 @@ public:
     void status(const QString &texto) override;
     void progresso(qint64 posicao, qint64 maximo) override;
     bool cancelamentoPedido() override;
+    void inicioTarefa() override;
+    void fimTarefa() override;
 
     // Script.
     void respondeSim(bool sim) { m_respondeSim = sim; }
@@ -96,6 +105,8 @@ public:
     void enfileiraArquivo(const QString &caminho) { m_arquivos.push_back(caminho); }
     // Cancel once `progresso` has been called this many times (-1: never).
     void cancelaAposProgressos(int n) { m_cancelarApos = n; }
+    // The request stands from now on, like a key held down; it is reported
+    // only while a task runs.
     void cancela() { m_cancelado = true; }
     void setEco(std::function<void(const EventoInteracao &)> eco) { m_eco = std::move(eco); }
 
@@ -107,6 +118,9 @@ public:
     QString ultimoStatus() const { return m_ultimoStatus; }
     qint64 ultimaPosicao() const { return m_posicao; }
     int chamadasProgresso() const { return m_chamadasProgresso; }
+    int tarefasEmCurso() const { return m_tarefas; }
+    // Polls of cancelamentoPedido made while no task ran (always answered false).
+    int consultasForaDeTarefa() const { return m_consultasForaDeTarefa; }
     void limpa();
 
 private:
@@ -121,8 +135,39 @@ private:
     int m_chamadasProgresso = 0;
     int m_cancelarApos = -1;
     bool m_cancelado = false;
+    int m_tarefas = 0;
+    int m_consultasForaDeTarefa = 0;
     std::function<void(const EventoInteracao &)> m_eco;
 };
+
+// Marks a long task for its whole scope: while one runs, a cancel request
+// (Escape) counts. `interacao` may be null.
+class TarefaLonga
+{
+public:
+    explicit TarefaLonga(Interacao &interacao) : m_interacao(&interacao) { m_interacao->inicioTarefa(); }
+    explicit TarefaLonga(Interacao *interacao) : m_interacao(interacao)
+    {
+        if (m_interacao)
+            m_interacao->inicioTarefa();
+    }
+    ~TarefaLonga()
+    {
+        if (m_interacao)
+            m_interacao->fimTarefa();
+    }
+    TarefaLonga(const TarefaLonga &) = delete;
+    TarefaLonga &operator=(const TarefaLonga &) = delete;
+
+private:
+    Interacao *m_interacao;
+};
+
+// Polls the cancel request; when there is one, asks `texto` (title `titulo`,
+// Yes/No, default No). True when the user confirmed and the work must stop.
+bool ConfirmaCancelamento(Interacao &interacao,
+                          const QString &texto = QStringLiteral("Confirma cancelamento?"),
+                          const QString &titulo = QStringLiteral("Interrupção de Tarefa"));
 
 } // namespace quorvel
 

@@ -1,4 +1,5 @@
 #include "media/compressao.h"
+#include "util/mensagens_sistema.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -82,7 +83,7 @@ struct FluxoInflate
 void grava(QIODevice &saida, const char *dados, qint64 n, const QString &destino)
 {
     if (n > 0 && saida.write(dados, n) != n)
-        falhaGravar(destino, saida.errorString());
+        falhaGravar(destino, DescricaoErroArquivo(saida));
 }
 
 // Compresses everything `entrada` holds into `saida`.
@@ -99,7 +100,7 @@ void comprimeFluxo(QIODevice &entrada, QIODevice &saida, const QString &origem, 
     do {
         const qint64 lidos = entrada.read(bufEntrada.data(), TamanhoBloco);
         if (lidos < 0)
-            falhaCompactar(origem, QStringLiteral("erro de leitura (") + entrada.errorString() + QLatin1Char(')'));
+            falhaCompactar(origem, DescricaoErroArquivo(entrada));
         modo = lidos == 0 ? Z_FINISH : Z_NO_FLUSH;
         f.z.next_in = reinterpret_cast<Bytef *>(bufEntrada.data());
         f.z.avail_in = static_cast<uInt>(lidos);
@@ -132,7 +133,7 @@ void descomprimeFluxo(QIODevice &entrada, QIODevice &saida, const QString &orige
     while (!fim) {
         const qint64 lidos = entrada.read(bufEntrada.data(), TamanhoBloco);
         if (lidos < 0)
-            falhaDescompactar(origem, QStringLiteral("erro de leitura (") + entrada.errorString() + QLatin1Char(')'));
+            falhaDescompactar(origem, DescricaoErroArquivo(entrada));
         if (lidos == 0) {
             if (totalLido == 0)
                 falhaDescompactar(origem, QStringLiteral("o conteúdo compactado está vazio"));
@@ -181,7 +182,7 @@ void abreOrigem(QFile &arquivo, const QString &caminho, bool compactando)
     else if (info.isDir())
         motivo = QStringLiteral("o caminho indica uma pasta");
     else if (!arquivo.open(QIODevice::ReadOnly))
-        motivo = QStringLiteral("o arquivo não pôde ser aberto (") + arquivo.errorString() + QLatin1Char(')');
+        motivo = DescricaoErroArquivo(arquivo);
     if (motivo.isEmpty())
         return;
     if (compactando)
@@ -194,13 +195,13 @@ void abreDestino(QSaveFile &destino, const QString &caminho)
     if (QFileInfo(caminho).isDir())
         falhaGravar(caminho, QStringLiteral("o caminho indica uma pasta"));
     if (!destino.open(QIODevice::WriteOnly))
-        falhaGravar(caminho, destino.errorString());
+        falhaGravar(caminho, DescricaoErroArquivo(destino));
 }
 
 void confirmaDestino(QSaveFile &destino, const QString &caminho)
 {
     if (!destino.commit())
-        falhaGravar(caminho, destino.errorString());
+        falhaGravar(caminho, DescricaoErroArquivo(destino));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "media/escrita_xml.h"
 #include "tables/busca_ncm.h"
 #include "util/decimal.h"
+#include "util/mensagens_sistema.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -427,6 +428,7 @@ QStringList CabecalhoRelatorioErros(const DadosDeclaracao &dados)
 ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao &dados, bool semMovimento,
                                           const ContextoItensXML &contexto, Interacao &interacao)
 {
+    TarefaLonga tarefa(interacao);
     ResultadoDadosXML r;
     Tabela &t = estoque;
 
@@ -510,7 +512,7 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
     for (int i = 0; i < total; ++i) {
         if ((i + 1) % passo == 0 || i + 1 == total) {
             interacao.progresso(i + 1, total);
-            if (interacao.cancelamentoPedido()) {
+            if (ConfirmaCancelamento(interacao)) {
                 r.cancelado = true;
                 return r;
             }
@@ -692,7 +694,7 @@ void gravaPartes(QSaveFile &arquivo, const std::vector<QByteArrayView> &partes)
 {
     for (const QByteArrayView &p : partes)
         if (arquivo.write(p.data(), p.size()) != p.size())
-            falhaGravar(arquivo.fileName(), arquivo.errorString());
+            falhaGravar(arquivo.fileName(), DescricaoErroArquivo(arquivo));
 }
 
 // The parts as one zlib stream (level 9, window bits 15, memory level 8,
@@ -722,7 +724,7 @@ void comprimePartes(QSaveFile &arquivo, const std::vector<QByteArrayView> &parte
                 falhaGravar(arquivo.fileName(), QStringLiteral("falha interna do compactador"));
             const qint64 n = qint64(saida.size()) - z.avail_out;
             if (n > 0 && arquivo.write(saida.data(), n) != n)
-                falhaGravar(arquivo.fileName(), arquivo.errorString());
+                falhaGravar(arquivo.fileName(), DescricaoErroArquivo(arquivo));
         } while (z.avail_out == 0 || (ultima && r != Z_STREAM_END));
     }
 }
@@ -797,11 +799,11 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     QSaveFile xml(fileName);
     xml.setDirectWriteFallback(false);
     if (!xml.open(QIODevice::WriteOnly))
-        falhaGravar(fileName, xml.errorString());
+        falhaGravar(fileName, DescricaoErroArquivo(xml));
     QSaveFile zib(midia);
     zib.setDirectWriteFallback(false);
     if (!zib.open(QIODevice::WriteOnly))
-        falhaGravar(midia, zib.errorString());
+        falhaGravar(midia, DescricaoErroArquivo(zib));
 
     // The document is written by a helper thread while this one compresses
     // (both only read `partes`; each owns its file).
@@ -824,9 +826,9 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
         std::rethrow_exception(falhaXml);
 
     if (!xml.commit())
-        falhaGravar(fileName, xml.errorString());
+        falhaGravar(fileName, DescricaoErroArquivo(xml));
     if (!zib.commit())
-        falhaGravar(midia, zib.errorString());
+        falhaGravar(midia, DescricaoErroArquivo(zib));
 
     // W9.
     if (showMessage) {

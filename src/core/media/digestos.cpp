@@ -1,6 +1,7 @@
 #include "media/digestos.h"
 
 #include "util/codificacao.h"
+#include "util/mensagens_sistema.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,14 +28,14 @@ QByteArray digestoArquivo(const QString &caminho, QCryptographicHash::Algorithm 
         falha(QStringLiteral("o caminho indica uma pasta"));
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        falha(QStringLiteral("o arquivo não pôde ser aberto (") + arquivo.errorString() + QLatin1Char(')'));
+        falha(DescricaoErroArquivo(arquivo));
 
     QCryptographicHash hash(algoritmo);
     std::vector<char> bloco(64 * 1024);
     for (;;) {
         const qint64 lidos = arquivo.read(bloco.data(), qint64(bloco.size()));
         if (lidos < 0)
-            falha(QStringLiteral("erro de leitura (") + arquivo.errorString() + QLatin1Char(')'));
+            falha(DescricaoErroArquivo(arquivo));
         if (lidos == 0)
             break;
         hash.addData(QByteArrayView(bloco.data(), lidos));

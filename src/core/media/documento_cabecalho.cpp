@@ -5,6 +5,7 @@
 #include "media/documento_xml.h"
 #include "media/erro_midia.h"
 #include "util/gravacao_segura.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ QByteArray leArquivo(const QString &caminho)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw ErroMidia(QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho)
-                        + QStringLiteral(": ") + f.errorString());
+                        + QStringLiteral(": ") + DescricaoErroArquivo(f));
     return f.readAll();
 }
 

@@ -1,6 +1,7 @@
 #include "media/documento_xml.h"
 
 #include "media/erro_midia.h"
+#include "util/mensagens_sistema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ void verificaToken(const QXmlStreamReader &r, QXmlStreamReader::TokenType t, siz
 void verificaFim(const QXmlStreamReader &r)
 {
     if (r.hasError())
-        falha(r, r.errorString());
+        falha(r, DescricaoErroXml(r));
 }
 
 void configura(QXmlStreamReader &r)
@@ -148,7 +149,7 @@ DocumentoXmlLido LeDocumentoXml(const QString &caminho, const LimitesXml &limite
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw ErroMidia(QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ")
-                        + f.errorString());
+                        + DescricaoErroArquivo(f));
     if (f.size() > limites.tamanhoMaximo)
         throw ErroDocumentoXml(QStringLiteral("Documento recusado: tamanho acima do limite de ")
                                + QString::number(limites.tamanhoMaximo) + QStringLiteral(" bytes"));

@@ -7,6 +7,7 @@
 #include "media/ferramentas_zib.h"
 #include "util/fun_string.h"
 #include "util/gravacao_segura.h"
+#include "util/mensagens_sistema.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -54,7 +55,7 @@ QByteArray leArquivo(const QString &caminho, qint64 limite)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw ErroMidia(QStringLiteral("Não foi possível ler o arquivo ") + nativo(caminho) + QStringLiteral(": ")
-                        + f.errorString());
+                        + DescricaoErroArquivo(f));
     if (f.size() > limite)
         throw ErroDocumentoXml(QStringLiteral("Documento recusado: tamanho acima do limite de ")
                                + QString::number(limite) + QStringLiteral(" bytes"));
@@ -222,7 +223,7 @@ bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
     processo.start();
     if (!processo.waitForStarted(-1)) {
         if (erro)
-            *erro = processo.errorString();
+            *erro = DescricaoErroProcesso(processo);
         return false;
     }
     processo.closeWriteChannel();

@@ -105,6 +105,7 @@ bool GravaRelatorioValidacao(const QString &caminho, const QStringList &linhas, 
 ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, bool gerarSemMovimento,
                                  const GanchosGeracao &ganchos, Interacao &interacao)
 {
+    TarefaLonga tarefa(interacao);
     ResultadoGeracao r;
     const auto recusa = [&](const QString &mensagem) {
         interacao.mensagem(mensagem, QString(), TipoMensagem::Aviso);

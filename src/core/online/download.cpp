@@ -2,6 +2,7 @@
 
 #include "app/interacao.h"
 #include "online/rede.h"
+#include "util/mensagens_sistema.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -187,7 +188,14 @@ private:
 
     void verificaCancelamento()
     {
-        if (m_opcoes.interacao && m_opcoes.interacao->cancelamentoPedido())
+        // The question waits for the user while the transfer goes on; polls
+        // made meanwhile (timer, progress) do not ask again.
+        if (!m_opcoes.interacao || m_perguntando)
+            return;
+        m_perguntando = true;
+        const bool confirmado = ConfirmaCancelamento(*m_opcoes.interacao);
+        m_perguntando = false;
+        if (confirmado)
             falha(Falha::Cancelado, QStringLiteral("Download cancelado pelo usuário."));
     }
 
@@ -238,7 +246,7 @@ private:
             }
             if (m_arquivo.write(bloco, n) != n) {
                 falha(Falha::Gravacao, QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                           .arg(m_arquivo.fileName(), m_arquivo.errorString()));
+                                           .arg(m_arquivo.fileName(), DescricaoErroArquivo(m_arquivo)));
                 return;
             }
             m_r.bytes += n;
@@ -296,6 +304,7 @@ private:
     QSaveFile &m_arquivo;
     const OpcoesDownload &m_opcoes;
     ResultadoDownload &m_r;
+    bool m_perguntando = false;
     QUrl m_atual;
     QNetworkReply *m_resposta = nullptr;
     int m_redirecionamentos = 0;
@@ -318,6 +327,7 @@ QString AgenteHttp()
 
 ResultadoDownload BaixaArquivo(const QUrl &url, const QString &destino, const OpcoesDownload &opcoes)
 {
+    TarefaLonga tarefa(opcoes.interacao);
     ResultadoDownload r;
     r.urlFinal = url;
     if (!rede::enderecoAceito(url)) {
@@ -332,7 +342,7 @@ ResultadoDownload BaixaArquivo(const QUrl &url, const QString &destino, const Op
     arquivo.setDirectWriteFallback(false);
     if (!arquivo.open(QIODevice::WriteOnly)) {
         r.falha = Falha::Gravacao;
-        r.erro = QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(destino, arquivo.errorString());
+        r.erro = QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(destino, DescricaoErroArquivo(arquivo));
         return r;
     }
 
@@ -344,7 +354,7 @@ ResultadoDownload BaixaArquivo(const QUrl &url, const QString &destino, const Op
     }
     if (!arquivo.commit()) {
         r.falha = Falha::Gravacao;
-        r.erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, arquivo.errorString());
+        r.erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(destino, DescricaoErroArquivo(arquivo));
     }
     return r;
 }

@@ -4,17 +4,12 @@
 
 namespace quorvel {
 
-QString EmailSuporte()
-{
-    return QStringLiteral("suporte.quorvel@tavro.qx.gov.example");
-}
-
-QStringList TextoSobre()
+QStringList TextoSobre(const QString &emailSuporte)
 {
     return {
         QStringLiteral("Quorvel"),
         QStringLiteral("Desenvolvido pela TAVRO - Administração Tributária do Estado QX"),
-        QStringLiteral("Suporte: ") + EmailSuporte(),
+        QStringLiteral("Suporte: ") + emailSuporte,
     };
 }
 

@@ -10,11 +10,9 @@ namespace quorvel {
 inline constexpr const char *TituloSobre = "Sobre o programa";
 
 // The read-only text: the program title, the development credit and the
-// support contact, one per line.
-QStringList TextoSobre();
-
-// The support address shown in the About window.
-QString EmailSuporte();
+// support contact, one per line. The address is the one setting the
+// first-run message also shows (ConfigIni::EmailSuporte).
+QStringList TextoSobre(const QString &emailSuporte);
 
 // "Versão: " + versao, followed by " - ß" while `hoje` is not after 31/12/2021.
 QString RotuloVersaoSobre(const QString &versao, const QDate &hoje);

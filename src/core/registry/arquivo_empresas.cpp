@@ -7,6 +7,7 @@
 #include "util/codificacao.h"
 #include "util/fun_string.h"
 #include "util/gravacao_segura.h"
+#include "util/mensagens_sistema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ bool leArquivo(const QString &caminho, QByteArray &dados, QString &erro)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) {
         erro = QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ")
-               + f.errorString();
+               + DescricaoErroArquivo(f);
         return false;
     }
     if (f.size() > kMaximoArquivoEmpresas) {
@@ -43,7 +44,7 @@ bool leArquivo(const QString &caminho, QByteArray &dados, QString &erro)
     dados = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         erro = QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ")
-               + f.errorString();
+               + DescricaoErroArquivo(f);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "util/decimal.h"
 #include "util/formato_numero.h"
 #include "util/gravacao_segura.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +236,7 @@ bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *
     if (!arquivo.open(QIODevice::ReadOnly)) {
         if (erro)
             *erro = QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral(": ") + arquivo.errorString();
+                    + QStringLiteral(": ") + DescricaoErroArquivo(arquivo);
         return false;
     }
     constexpr qint64 kMaximo = qint64(512) << 20;

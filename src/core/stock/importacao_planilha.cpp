@@ -299,6 +299,7 @@ ResultadoImportacaoPlanilha ImportacaoPlanilha::ImportaPlanilhaSelecionada()
 void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
 {
     Interacao &ui = *m_amb.interacao;
+    TarefaLonga tarefa(ui);
     Tabela &estoque = m_amb.dm->cdsDadosEstoque;
     PaginaImportacaoPlanilha &pg = m_pagina;
 

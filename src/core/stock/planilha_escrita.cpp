@@ -1,4 +1,5 @@
 #include "stock/planilha_escrita.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDate>
 #include <QDir>
@@ -214,29 +215,29 @@ bool publica(const QString &origem, const QString &destino, QString *erro)
 {
     QFile entrada(origem);
     if (!entrada.open(QIODevice::ReadOnly)) {
-        *erro = entrada.errorString();
+        *erro = DescricaoErroArquivo(entrada);
         return false;
     }
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly)) {
-        *erro = saida.errorString();
+        *erro = DescricaoErroArquivo(saida);
         return false;
     }
     QByteArray bloco;
     while (!(bloco = entrada.read(1 << 20)).isEmpty()) {
         if (saida.write(bloco) != bloco.size()) {
-            *erro = saida.errorString();
+            *erro = DescricaoErroArquivo(saida);
             saida.cancelWriting();
             return false;
         }
     }
     if (entrada.error() != QFileDevice::NoError) {
-        *erro = entrada.errorString();
+        *erro = DescricaoErroArquivo(entrada);
         saida.cancelWriting();
         return false;
     }
     if (!saida.commit()) {
-        *erro = saida.errorString();
+        *erro = DescricaoErroArquivo(saida);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "stock/planilha_fonte.h"
 #include "app/pastas.h"
+#include "util/mensagens_sistema.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -323,7 +324,7 @@ std::optional<RespostaLeitorXls> FonteXlsIsolada::executa(const QString &planilh
     processo.start();
     if (!processo.waitForStarted(30000)) {
         *erro = QStringLiteral("Não foi possível executar o programa de leitura de planilhas .xls (")
-                + programa + QStringLiteral("): ") + processo.errorString();
+                + programa + QStringLiteral("): ") + DescricaoErroProcesso(processo);
         return std::nullopt;
     }
 

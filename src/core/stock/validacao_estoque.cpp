@@ -48,6 +48,7 @@ QStringList ValidaItemEstoqueModo1(AmbienteEstoque &amb, Tabela &estoque, const 
 ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoque,
                                              const ContextoValidacaoEstoque &ctx, QStringList &slErros)
 {
+    TarefaLonga tarefa(amb.interacao);
     ResultadoValidacaoEstoque r;
     slErros = CabecalhoRelatorioErros(amb.empresa.textoEmpresaSelecionada,
                                       ctx.agora.isValid() ? ctx.agora : QDateTime::currentDateTime(),

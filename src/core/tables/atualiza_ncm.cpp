@@ -247,6 +247,7 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
                                                    const ArquivosAtualizacaoNcm &arquivos,
                                                    const OperacoesAtualizacaoNcm &op, bool perguntarAntes)
 {
+    TarefaLonga tarefa(interacao);
     using S = SituacaoAtualizacaoNcm;
     ResultadoAtualizacaoNcm r;
     const auto agora = [&op]() { return op.agora ? op.agora() : QDateTime::currentDateTime(); };

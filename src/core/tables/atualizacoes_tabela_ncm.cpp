@@ -5,6 +5,7 @@
 #include "app/pastas.h"
 #include "app/tabela.h"
 #include "util/gravacao_segura.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFile>

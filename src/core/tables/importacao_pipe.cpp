@@ -11,15 +11,6 @@
 
 namespace quorvel {
 
-bool ConfirmaCancelamento(Interacao &interacao)
-{
-    if (!interacao.cancelamentoPedido())
-        return false;
-    return interacao.pergunta(QStringLiteral("Confirma cancelamento?"), QStringLiteral("Interrupção de Tarefa"),
-                              {Botao::Sim, Botao::Nao}, Botao::Nao)
-           == Botao::Sim;
-}
-
 namespace {
 
 QString descricaoEsperada(TipoCampo tipo)
@@ -60,6 +51,7 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
 {
     ResultadoImportacaoPipe r;
     Interacao *ui = op.interacao;
+    TarefaLonga tarefa(ui);
     if (ui)
         ui->status(QStringLiteral("Importando dados do arquivo ") + op.arquivoStatus + QStringLiteral("..."));
     DataSet.desabilitaControles();

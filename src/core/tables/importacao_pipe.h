@@ -65,8 +65,4 @@ struct ResultadoImportacaoPipe
 ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, Tabela &DataSet, bool ExibirMsgFinal,
                                                     const OpcoesImportacaoPipe &op);
 
-// Asks "Confirma cancelamento?" (title "Interrupção de Tarefa", Yes/No,
-// default No) when the user asked to stop; true when the work must stop.
-bool ConfirmaCancelamento(Interacao &interacao);
-
 } // namespace quorvel

@@ -95,6 +95,7 @@ int CarregaTabelaManutencaoNcm(Interacao &interacao, Tabela &tabela, const Pasta
 ResultadoImportacaoListaNcm ImportaListaNcm(Interacao &interacao, Tabela &tabela, const IndiceNcm &tabelaNcm,
                                             const QString &pastaInicial)
 {
+    TarefaLonga tarefa(interacao);
     ResultadoImportacaoListaNcm r;
     if (!interacao.confirma(
             QStringLiteral("A importação requer um arquivo com a seguinte formatação:\n\n1. a primeira linha deve "

@@ -5,6 +5,7 @@
 #include "app/modulo_dados.h"
 #include "tables/importacao_pipe.h"
 #include "util/codificacao.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ bool leLinhas(const QString &caminho, QStringList &linhas, QString &erro)
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
         erro = QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho)
-               + QStringLiteral(": ") + arquivo.errorString();
+               + QStringLiteral(": ") + DescricaoErroArquivo(arquivo);
         return false;
     }
     if (arquivo.size() > kTamanhoMaximoTexto) {

@@ -1,4 +1,5 @@
 #include "util/gravacao_segura.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,20 +31,20 @@ bool gravaArquivoSeguro(const QString &caminho, const EscritorDeArquivo &escreve
     // Never write in place: the old file must survive any failure.
     arquivo.setDirectWriteFallback(false);
     if (!arquivo.open(QIODevice::WriteOnly))
-        return falha(caminho, arquivo.errorString(), erro);
+        return falha(caminho, DescricaoErroArquivo(arquivo), erro);
 
     QString motivo;
     const bool escreveu = escreve ? escreve(arquivo, motivo) : true;
     if (!escreveu || arquivo.error() != QFileDevice::NoError) {
         if (arquivo.error() != QFileDevice::NoError && motivo.isEmpty())
-            motivo = arquivo.errorString();
+            motivo = DescricaoErroArquivo(arquivo);
         if (motivo.isEmpty())
             motivo = QStringLiteral("gravação interrompida");
         arquivo.cancelWriting();
         return falha(caminho, motivo, erro);
     }
     if (!arquivo.commit())
-        return falha(caminho, arquivo.errorString(), erro);
+        return falha(caminho, DescricaoErroArquivo(arquivo), erro);
     if (erro)
         erro->clear();
     return true;

@@ -1,6 +1,7 @@
 #include "view/descricao_pagina.h"
 
 #include "util/gravacao_segura.h"
+#include "view/fonte_fixa.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -37,10 +38,10 @@ namespace {
 
 QFont fonteDe(const TextoPosicionado &t, double pontos)
 {
-    QFont fonte(t.fonte);
     const bool mono = t.fonte.contains(QLatin1String("Courier"), Qt::CaseInsensitive);
-    fonte.setStyleHint(mono ? QFont::TypeWriter : QFont::SansSerif);
-    fonte.setFixedPitch(mono);
+    QFont fonte = mono ? FonteLarguraFixa() : QFont(t.fonte);
+    if (!mono)
+        fonte.setStyleHint(QFont::SansSerif);
     fonte.setPointSizeF(pontos);
     fonte.setBold(t.negrito);
     fonte.setKerning(false);

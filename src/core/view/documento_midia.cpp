@@ -2,6 +2,7 @@
 
 #include "media/erro_midia.h"
 #include "util/codificacao.h"
+#include "util/mensagens_sistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ QByteArray LeDocumentoDaMidia(const QString &caminho, qint64 limite)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw ErroMidia(QStringLiteral("Não foi possível ler o arquivo ") + nativo + QStringLiteral(": ")
-                        + f.errorString());
+                        + DescricaoErroArquivo(f));
     if (info.suffix().compare(QLatin1String("zib"), Qt::CaseInsensitive) == 0) {
         // A packed document is at most the size limit; the packed form is
         // smaller still, so a larger file is not read into memory at all.

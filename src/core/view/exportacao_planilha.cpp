@@ -99,6 +99,7 @@ PlanilhaExportacao MontaPlanilhaExportacao(const Tabela &tabela)
 ResultadoExportacaoPlanilha ExportaParaExcelFormatado(Tabela &tabela, Interacao &interacao,
                                                       const EscritorPlanilha &escritor)
 {
+    TarefaLonga tarefa(interacao);
     const QString titulo = QStringLiteral("Exportação para Excel");
     const int total = tabela.quantidade();
     if (total > 1000

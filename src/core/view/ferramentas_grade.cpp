@@ -72,6 +72,7 @@ QString LinhaValoresCSV(const Tabela &tabela, int linha)
 
 bool ExpCSV(Tabela &tabela, const QString &arquivo, Interacao &interacao, QString *erro)
 {
+    TarefaLonga tarefa(interacao);
     QStringList linhas;
     linhas.reserve(tabela.quantidade() + 1);
     linhas << LinhaTitulosCSV(tabela);

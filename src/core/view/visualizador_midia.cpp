@@ -10,6 +10,7 @@
 #include "util/fun_string.h"
 #include "view/documento_midia.h"
 #include "view/leitor_declaracao.h"
+#include "util/mensagens_sistema.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
@@ -571,6 +572,7 @@ int camposVisiveisDoCatalogo(Tabela &alvo, const QString &finaModa)
 VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Tabela &alvo)
 {
     Interacao &io = m_interacao;
+    TarefaLonga tarefa(io);
     io.status(QStringLiteral("Preparando tarefa..."));
     m_tabela = &alvo;
     m_elementos.clear();
@@ -734,7 +736,7 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
                         }
                         if (indice % std::max(1, m_opcoes.passoProgresso) == 0) {
                             io.progresso(indice, std::max<qint64>(maximoProgresso, indice));
-                            if (io.cancelamentoPedido())
+                            if (ConfirmaCancelamento(io))
                                 cancelado = true;
                         }
                         break;
@@ -803,7 +805,7 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
         percorre(leitor, filhos);
 
         if (xml.hasError()) {
-            const QString erro = xml.errorString() + QStringLiteral(" (linha ") + QString::number(xml.lineNumber())
+            const QString erro = DescricaoErroXml(xml) + QStringLiteral(" (linha ") + QString::number(xml.lineNumber())
                                  + QStringLiteral(", coluna ") + QString::number(xml.columnNumber())
                                  + QLatin1Char(')');
             alvo.esvazia();

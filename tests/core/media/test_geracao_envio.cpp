@@ -277,6 +277,7 @@ TEST(GeracaoEnvio, CancelarNoMeioDosItensNaoGravaNada)
     g.gravaEstoquePendente = [&] { ++gravacoes; };
     const ResultadoGeracao r = btGerarXMLClick(c.dm.cdsDadosEstoque, c.dados, false, g, c.interacao);
     EXPECT_EQ(int(r.desfecho), int(DesfechoGeracao::Cancelada));
+    EXPECT_EQ(c.interacao.perguntas().last(), QStringLiteral("Confirma cancelamento?"));
     EXPECT_EQ(c.interacao.mensagens(),
               QStringList{"Geração cancelada pelo usuário!\n\nNenhum arquivo foi gravado."});
     EXPECT_LT(c.interacao.ultimaPosicao(), 3000);
@@ -286,6 +287,31 @@ TEST(GeracaoEnvio, CancelarNoMeioDosItensNaoGravaNada)
     EXPECT_EQ(c.dm.cdsDadosEstoque.linhaAtual(), 0);
     EXPECT_EQ(c.dm.cdsDadosEstoque.ordemAtual().campos, QStringList{"NR_REGISTRO"});
     EXPECT_FALSE(c.dm.cdsDadosEstoque.controlesDesabilitados());
+}
+
+// A cancel request asks before anything stops; only "Sim" cancels.
+TEST(GeracaoEnvio, PedidoDeCancelamentoPerguntaAntes)
+{
+    struct Caso
+    {
+        const char *nome;
+        Botao resposta;
+        bool cancela;
+    };
+    for (const Caso &k : {Caso{"Sim", Botao::Sim, true}, Caso{"Não", Botao::Nao, false}}) {
+        Cenario c(QStringLiteral("11"));
+        umItem(c);
+        c.interacao.cancela(); // Escape pressed while the task runs
+        c.interacao.enfileiraResposta(Botao::Sim); // generate
+        c.interacao.enfileiraResposta(k.resposta);
+        c.interacao.respondeSim(true);
+        const ResultadoGeracao r = btGerarXMLClick(c.dm.cdsDadosEstoque, c.dados, false, {}, c.interacao);
+        EXPECT_EQ(c.interacao.perguntas().value(1), QStringLiteral("Confirma cancelamento?")) << k.nome;
+        EXPECT_EQ(c.interacao.perguntas().count(QStringLiteral("Confirma cancelamento?")), 1) << k.nome;
+        EXPECT_EQ(r.desfecho == DesfechoGeracao::Cancelada, k.cancela) << k.nome;
+        EXPECT_EQ(arquivosGerados(c).size(), k.cancela ? 0 : 2) << k.nome;
+        EXPECT_EQ(c.interacao.consultasForaDeTarefa(), 0) << k.nome;
+    }
 }
 
 TEST(GeracaoEnvio, StatusDaGeracaoNaOrdem)

@@ -173,13 +173,23 @@ TEST(DownloadArquivo, ProgressoECancelamentoPelaInteracao)
     EXPECT_EQ(acompanha.ultimaPosicao(), 0) << "the progress bar is reset at the end";
     EXPECT_EQ(pasta.le("g"), grande);
 
+    // A cancel request asks first: "Não" lets the download finish, "Sim" stops it.
+    InteracaoRoteirizada recusa;
+    recusa.cancelaAposProgressos(1);
+    o.interacao = &recusa;
+    ASSERT_TRUE(DownloadArquivo(servidor.url("/grande"), pasta.arquivo("h"), o));
+    EXPECT_EQ(recusa.perguntas().value(0), "Confirma cancelamento?");
+    EXPECT_EQ(pasta.le("h"), grande);
+
     InteracaoRoteirizada cancela;
     cancela.cancelaAposProgressos(1);
+    cancela.respondeSim(true);
     o.interacao = &cancela;
     pasta.escreve("g", "anterior");
     const ResultadoDownload r = BaixaArquivo(QUrl(servidor.url("/grande")), pasta.arquivo("g"), o);
     EXPECT_EQ(r.falha, Falha::Cancelado);
     EXPECT_EQ(r.erro, "Download cancelado pelo usuário.");
+    EXPECT_EQ(cancela.perguntas(), QStringList{"Confirma cancelamento?"});
     EXPECT_EQ(pasta.le("g"), "anterior");
 }
 

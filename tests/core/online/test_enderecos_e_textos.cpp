@@ -135,11 +135,11 @@ TEST(RetornaErroShellExecute, TextosDosCodigos)
 TEST(Sobre, TextosEVersao)
 {
     EXPECT_EQ(QString(TituloSobre), "Sobre o programa");
-    const QStringList texto = TextoSobre();
+    const QStringList texto = TextoSobre(QStringLiteral("ajuda@exemplo.qx"));
     ASSERT_EQ(texto.size(), 3);
     EXPECT_EQ(texto[0], "Quorvel");
     EXPECT_TRUE(texto[1].contains("TAVRO"));
-    EXPECT_TRUE(texto[2].contains(EmailSuporte()));
+    EXPECT_EQ(texto[2], "Suporte: ajuda@exemplo.qx");
 
     struct Caso { QDate hoje; QString rotulo; };
     const Caso casos[] = {

@@ -312,8 +312,10 @@ TEST(VisualizadorMidia, CancelamentoNoMeioDaCargaMantemAsLinhasLidas)
     Ambiente a;
     a.visualizador.opcoes().passoProgresso = 100;
     a.interacao.cancelaAposProgressos(3);
+    a.interacao.respondeSim(true);
     const auto r = a.carrega(documento(QStringLiteral("1 - Pagamento"), QStringLiteral("1 - Estoque-ST"), itens));
     EXPECT_EQ(r, VisualizadorMidia::Resultado::Cancelado);
+    EXPECT_EQ(a.interacao.perguntas(), QStringList{QStringLiteral("Confirma cancelamento?")});
     EXPECT_GT(a.estoque().quantidade(), 0);
     EXPECT_LT(a.estoque().quantidade(), 1000);
     EXPECT_TRUE(a.visualizador.linhasTexto().isEmpty());
@@ -322,6 +324,23 @@ TEST(VisualizadorMidia, CancelamentoNoMeioDaCargaMantemAsLinhasLidas)
     // Totals of what was read.
     EXPECT_EQ(a.dados.cdsTotais.registro(0).real(QStringLiteral("VR_ICMS_ST")),
               Decimal(a.estoque().quantidade()).divididoPorPotenciaDeDez(2).paraDouble());
+}
+
+// Escape asks first: "Não" (the default) reads the whole document.
+TEST(VisualizadorMidia, CancelamentoRecusadoLeTudo)
+{
+    QString itens;
+    for (int i = 0; i < 1000; ++i)
+        itens += item(QString::number(i), QStringLiteral("1"), QStringLiteral("0,01"));
+    Ambiente a;
+    a.visualizador.opcoes().passoProgresso = 100;
+    a.interacao.cancelaAposProgressos(3);
+    const auto r = a.carrega(documento(QStringLiteral("1 - Pagamento"), QStringLiteral("1 - Estoque-ST"), itens));
+    EXPECT_EQ(r, VisualizadorMidia::Resultado::Ok);
+    EXPECT_EQ(a.estoque().quantidade(), 1000);
+    EXPECT_FALSE(a.interacao.perguntas().isEmpty());
+    EXPECT_EQ(a.interacao.perguntas().first(), QStringLiteral("Confirma cancelamento?"));
+    EXPECT_EQ(a.interacao.consultasForaDeTarefa(), 0);
 }
 
 TEST(VisualizadorMidia, LeMidiaZibEmMemoriaComLimiteEBytesDoWindows1252)
