@@ -29,7 +29,7 @@ PACKAGES=(
   xvfb xauth xfonts-base fonts-dejavu-core poppler-utils python3 python3-openpyxl
   dpkg-dev lintian file x11-utils desktop-file-utils shared-mime-info man-db hicolor-icon-theme
   xdotool libxcb1-dev
-  qt6-translations-l10n
+  qt6-translations-l10n locales
 )
 
 install_missing() {

@@ -176,3 +176,35 @@ TEST(CliVerXlsx, DestinoImpossivelFalhaComAMensagem)
     EXPECT_TRUE(e.erros.contains(QStringLiteral("quorvel-cli: Não foi possível gravar a planilha"))) << e.erros.toStdString();
     EXPECT_FALSE(QFile::exists(xlsx));
 }
+
+// The same workbook whatever the user's locale: under Brazilian Portuguese
+// (comma decimals) the numeric cells once held "10,5" and openpyxl could not
+// read the file. The locale is compiled into the test's folder (LOCPATH), so
+// the system's own list of locales does not matter.
+TEST(CliVerXlsx, MesmaPlanilhaSobQualquerLocalidade)
+{
+    PastaTemporaria pasta;
+    const QString zib = midiaDeTeste(pasta);
+    const QString locais = pasta.arquivo(QStringLiteral("locais"));
+    ASSERT_TRUE(QDir().mkpath(locais));
+    const Execucao gerada = executa(QStringLiteral("localedef"),
+                                    {QStringLiteral("-i"), QStringLiteral("pt_BR"), QStringLiteral("-f"),
+                                     QStringLiteral("UTF-8"), locais + QStringLiteral("/pt_BR.UTF-8")});
+    ASSERT_TRUE(QFileInfo(locais + QStringLiteral("/pt_BR.UTF-8")).isDir())
+        << "localedef (Debian package locales) is needed: " << gerada.erros.toStdString();
+
+    QList<QJsonObject> lidas;
+    for (const QString &local : {QStringLiteral("C.UTF-8"), QStringLiteral("pt_BR.UTF-8")}) {
+        SCOPED_TRACE(local.toStdString());
+        const QString xlsx = pasta.arquivo(local + QStringLiteral(".xlsx"));
+        const Execucao e = quorvel::teste::executaPrograma(
+            QStringLiteral(QUORVEL_CLI_PATH), {QStringLiteral("ver"), zib, QStringLiteral("--xlsx"), xlsx},
+            {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
+             {QStringLiteral("LOCPATH"), locais},
+             {QStringLiteral("LC_ALL"), local}});
+        ASSERT_EQ(e.codigo, 0) << e.erros.toStdString();
+        lidas << leComOpenpyxl(xlsx);
+        ASSERT_EQ(lidas.last().value(QStringLiteral("linhas")).toArray().size(), 4);
+    }
+    EXPECT_EQ(lidas.at(1), lidas.at(0));
+}

@@ -245,7 +245,12 @@ void Jornada::inicia(const QStringList &argumentos)
                                       QIODevice::Append);
     m_programa->setStandardErrorFile(m_pasta->filePath(QStringLiteral("erros.txt")),
                                      QIODevice::Append);
-    m_programa->start(QStringLiteral(QUORVEL_GUI_PATH),
+    // QUORVEL_JORNADA_PROGRAMA runs the journeys against another build of
+    // the program (e.g. an older commit's, to see a journey fail before a mend).
+    const QString programa = qEnvironmentVariableIsEmpty("QUORVEL_JORNADA_PROGRAMA")
+                                 ? QStringLiteral(QUORVEL_GUI_PATH)
+                                 : qEnvironmentVariable("QUORVEL_JORNADA_PROGRAMA");
+    m_programa->start(programa,
                       QStringList{QStringLiteral("--dir"), pastaDados()} + argumentos);
     if (!m_programa->waitForStarted(PrazoInicio))
         falha(QStringLiteral("o programa não iniciou"));

@@ -131,14 +131,23 @@ TEST(JornadaJanelas, CadaJanelaDoProgramaAbreEFecha)
              clicaBotao(j, "Não");
              j.clica(j.espera("btCancelarEmpresa"));
          }},
+        // Company 3 (purpose 4, modality 2) takes NF-e keys.
+        {"Chaves NF-e",
+         [](Jornada &j) {
+             j.clica(j.esperaAba("Lista de empresas"));
+             j.clica(j.esperaCelulaComecando("ListBoxEmpresas", "1234567890179"));
+             j.clica(j.esperaAba("Cadastro/Manutenção"));
+             j.clica(j.espera("btChavesNFe"));
+         },
+         QStringLiteral("Formulário para informação das chaves de acesso às NFe "),
+         [](Jornada &j) { j.tecla("Escape"); }},
     };
     percorre(j, janelas);
 }
 
-// Qt's own dialogs speak Portuguese too. Waits for Qt's pt_BR translations
-// to be loaded at start (the "Local MOXTAVRO" entry shows Qt's text input
-// dialog with "Cancel" until then).
-TEST(JornadaJanelas, DISABLED_DialogosDoQtEmPortugues)
+// Qt's own dialogs speak Portuguese too: its text input dialog and its file
+// dialog (without the translations both showed "Cancel").
+TEST(JornadaJanelas, DialogosDoQtEmPortugues)
 {
     Jornada j;
     comEmpresas(j);
@@ -158,6 +167,15 @@ TEST(JornadaJanelas, DISABLED_DialogosDoQtEmPortugues)
          },
          QStringLiteral("Informe o local de instalação do MOXTAVRO"),
          [](Jornada &j) { j.tecla("Escape"); }},
+        // Company 2 takes its items from a workbook: the file dialog of the
+        // spreadsheet import.
+        {"Importação de Excel",
+         [](Jornada &j) {
+             j.clicaDuplo(j.esperaCelulaComecando("ListBoxEmpresas", "9876543210061"));
+             j.clica(j.esperaAba("Modo importação de Excel"));
+             j.clica(j.espera("btSelecionarArquivoXLS"));
+         },
+         QStringLiteral("Importação de Excel"), [](Jornada &j) { j.tecla("Escape"); }},
     };
     percorre(j, janelas);
 }

@@ -12,6 +12,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <cmath>
 
 namespace quorvel {
@@ -20,6 +22,37 @@ namespace {
 
 constexpr int MaximoCaracteresCelula = 32767;
 constexpr double LarguraMaximaColuna = 255;
+
+// libxlsxwriter prints numbers with the C library, which follows the
+// process's numeric convention (taken from the environment at start-up):
+// under a comma locale numeric cells held "10,5" and the workbook could not
+// be read. While a workbook is written this thread uses the "C" convention.
+class NumerosNoPadraoC
+{
+public:
+    NumerosNoPadraoC()
+    {
+        locale_t atual = duplocale(LC_GLOBAL_LOCALE);
+        m_padrao = atual ? newlocale(LC_NUMERIC_MASK, "C", atual) : nullptr;
+        if (!m_padrao && atual)
+            freelocale(atual);
+        if (m_padrao)
+            m_anterior = uselocale(m_padrao);
+    }
+    ~NumerosNoPadraoC()
+    {
+        if (m_padrao) {
+            uselocale(m_anterior);
+            freelocale(m_padrao);
+        }
+    }
+    NumerosNoPadraoC(const NumerosNoPadraoC &) = delete;
+    NumerosNoPadraoC &operator=(const NumerosNoPadraoC &) = delete;
+
+private:
+    locale_t m_padrao = nullptr;
+    locale_t m_anterior = nullptr;
+};
 
 bool digito(QChar c)
 {
@@ -320,6 +353,7 @@ ResultadoGravacaoPlanilha GravaPlanilhaXlsx(const QString &caminho, const Conteu
     const QString arquivoTemporario = temporaria.filePath(QStringLiteral("planilha.xlsx"));
     QByteArray pastaTemporaria = QFile::encodeName(temporaria.path());
 
+    const NumerosNoPadraoC numeros;
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;
     opcoes.tmpdir = pastaTemporaria.data();
