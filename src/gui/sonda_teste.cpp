@@ -88,6 +88,8 @@ QJsonArray celulasVisiveis(const QAbstractItemView *v)
             o[QStringLiteral("c")] = c;
             o[QStringLiteral("texto")] = i.data(Qt::DisplayRole).toString();
             poeRetangulo(o, retanguloGlobal(v->viewport(), r.intersected(area)));
+            // Whole: not cut by the visible area's edges.
+            o[QStringLiteral("inteira")] = area.contains(r);
             celulas.append(o);
         }
         if (!algumaVisivel && l > inicio)
