@@ -107,12 +107,13 @@ void confereTelaDeNotebook()
     for (const auto &caso : casos) {
         auto inteira = [&] {
             auto c = j.achaCelula(QStringLiteral("GradeMidias"), caso.aceita);
-            return c && c->dados.value(QStringLiteral("inteira")).toBool() && tela.contains(c->retangulo());
+            return c && c->dados.value(QStringLiteral("inteira")).toBool()
+                   && c->dados.value(QStringLiteral("cabe")).toBool() && tela.contains(c->retangulo());
         };
         for (int i = 0; i < 80 && !inteira(); ++i)
             j.clica(setaDireita);
         j.foto(QString::fromLatin1(caso.coluna));
-        j.confere(inteira(), QStringLiteral("a célula de %1 inteira na lista de mídias").arg(QLatin1String(caso.coluna)));
+        j.confere(inteira(), QStringLiteral("a célula de %1 inteira e larga o bastante para o texto na lista de mídias").arg(QLatin1String(caso.coluna)));
     }
 }
 
