@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -88,6 +90,14 @@ QJsonArray celulasVisiveis(const QAbstractItemView *v)
             o[QStringLiteral("c")] = c;
             o[QStringLiteral("texto")] = i.data(Qt::DisplayRole).toString();
             poeRetangulo(o, retanguloGlobal(v->viewport(), r.intersected(area)));
+            // Whole: not cut by the visible area's edges.
+            o[QStringLiteral("inteira")] = area.contains(r);
+            // Wide enough for its text (the view's font and the cell's margins).
+            const QFont fonte = i.data(Qt::FontRole).isValid() ? i.data(Qt::FontRole).value<QFont>() : v->font();
+            const int margem = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+            o[QStringLiteral("cabe")] = QFontMetrics(fonte).horizontalAdvance(o.value(QStringLiteral("texto")).toString())
+                                            + 2 * margem
+                                        <= r.width();
             celulas.append(o);
         }
         if (!algumaVisivel && l > inicio)
