@@ -510,6 +510,40 @@ void Jornada::esperaQue(const std::function<bool()> &condicao, const QString &oQ
     }
 }
 
+std::optional<QString> Jornada::mensagem()
+{
+    const auto m = acha(QStringLiteral("qt_msgbox_label"));
+    return m ? std::optional<QString>(m->texto()) : std::nullopt;
+}
+
+QString Jornada::esperaMensagem(const QString &oQue)
+{
+    std::optional<QString> m;
+    esperaQue([&] { return (m = mensagem()).has_value(); }, oQue);
+    return *m;
+}
+
+void Jornada::esperaMensagemFechar()
+{
+    esperaQue([&] { return !mensagem().has_value(); }, QStringLiteral("a mensagem fechar"));
+    ativa(espera(QStringLiteral("fPrincipal")));
+}
+
+void Jornada::abreEmpresa(const QString &inicioDaLinha)
+{
+    const auto apuracaoAberta = [this] {
+        const auto guias = acha(QStringLiteral("PageControl1"));
+        return guias && guias->texto() == QStringLiteral("Apuração");
+    };
+    for (int tentativa = 0; tentativa < 3 && !apuracaoAberta(); ++tentativa) {
+        clicaDuplo(esperaCelulaComecando(QStringLiteral("ListBoxEmpresas"), inicioDaLinha));
+        QDeadlineTimer prazo(5000);
+        while (!prazo.hasExpired() && rodando() && !apuracaoAberta())
+            m_programa->waitForFinished(100);
+    }
+    esperaQue(apuracaoAberta, QStringLiteral("a guia Apuração aberta pelo duplo clique"));
+}
+
 void Jornada::confere(bool condicao, const QString &oQue)
 {
     if (!condicao)

@@ -132,6 +132,18 @@ public:
     void esperaJanelaSumir(const QString &titulo);
     void esperaQue(const std::function<bool()> &condicao, const QString &oQue);
 
+    // The text of the message box on screen, if one is shown.
+    std::optional<QString> mensagem();
+    QString esperaMensagem(const QString &oQue);
+    // Waits until no message box is shown and gives the main window the
+    // focus again (without a window manager nothing else does).
+    void esperaMensagemFechar();
+
+    // Opens a company with a double click on its line in the company list and
+    // waits for the Apuração tab. A busy machine may let the two clicks fall
+    // too far apart to be one double click: then it double-clicks again.
+    void abreEmpresa(const QString &inicioDaLinha);
+
     // Throws FalhaJornada (with a screenshot) when `condicao` is false.
     void confere(bool condicao, const QString &oQue);
 

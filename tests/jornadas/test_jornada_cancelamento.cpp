@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -58,13 +57,8 @@ TEST(JornadaCancelamento, EscAntesDaGeracaoNaoACancela)
         return;
     j.inicia();
 
-    // The company, opened with a double click on its line (again when a
-    // busy machine let the two clicks fall too far apart).
-    for (int tentativa = 0; tentativa < 3 && !j.achaAba(QStringLiteral("Apuração")); ++tentativa) {
-        j.clicaDuplo(j.esperaCelulaComecando(QStringLiteral("ListBoxEmpresas"), Inscricao));
-        for (int i = 0; i < 50 && !j.achaAba(QStringLiteral("Apuração")); ++i)
-            QThread::msleep(100);
-    }
+    // The company, opened with a double click on its line.
+    j.abreEmpresa(Inscricao);
     j.clica(j.esperaAba(QStringLiteral("Modo digitação direta")));
     j.clica(j.esperaAba(QStringLiteral("Tabela NCM")));
     j.espera(QStringLiteral("gradeNCM"));

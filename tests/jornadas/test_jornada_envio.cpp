@@ -62,32 +62,11 @@ void preparaPasta(Jornada &j)
     ini.write("[PATH]\r\nPathMOX=" + quorvel::teste::PastaTransmissorDeTeste.toUtf8() + "\r\n");
 }
 
-std::optional<QString> mensagem(Jornada &j)
-{
-    auto m = j.acha("qt_msgbox_label");
-    return m ? std::optional<QString>(m->texto()) : std::nullopt;
-}
-
-QString esperaMensagem(Jornada &j, const QString &oQue)
-{
-    std::optional<QString> m;
-    j.esperaQue([&] { return (m = mensagem(j)).has_value(); }, oQue);
-    return *m;
-}
-
 // Answers the message box on screen with `botao` and waits for it to go.
 void responde(Jornada &j, const QString &botao)
 {
     j.clica(j.esperaTexto(botao, QStringLiteral("QPushButton")));
-    j.esperaQue([&] { return !mensagem(j).has_value(); }, QStringLiteral("a mensagem fechar"));
-    j.ativa(j.espera("fPrincipal"));
-}
-
-void selecionaEmpresa(Jornada &j, const QString &ie)
-{
-    j.clicaDuplo(j.esperaCelulaComecando("ListBoxEmpresas", ie));
-    j.esperaQue([&] { auto g = j.acha("PageControl1"); return g && g->texto() == QStringLiteral("Apuração"); },
-                QStringLiteral("a guia Apuração aberta pelo duplo clique"));
+    j.esperaMensagemFechar();
 }
 
 // The file dialog: the path typed in its name box, Enter.
@@ -108,10 +87,10 @@ void escolheArquivo(Jornada &j, const QString &caminho)
 void geraEnvio(Jornada &j)
 {
     j.clica(j.espera("btGerarXML"));
-    const QString pergunta = esperaMensagem(j, QStringLiteral("a confirmação da geração"));
+    const QString pergunta = j.esperaMensagem(QStringLiteral("a confirmação da geração"));
     j.confere(pergunta == QStringLiteral("Confirma geração da mídia para envio?"), pergunta);
     j.clica(j.esperaTexto(QStringLiteral("Sim"), QStringLiteral("QPushButton")));
-    j.esperaQue([&] { auto m = mensagem(j); return m && m->startsWith(QStringLiteral("Arquivo XML gerado como ")); },
+    j.esperaQue([&] { auto m = j.mensagem(); return m && m->startsWith(QStringLiteral("Arquivo XML gerado como ")); },
                 QStringLiteral("o aviso de mídia gerada"));
     responde(j, QStringLiteral("OK"));
 }
@@ -169,7 +148,7 @@ TEST(JornadaEnvio, ImportaGeraEnviaVisualizaERelata)
     j.inicia();
 
     // The text file, chosen in the file dialog.
-    selecionaEmpresa(j, IeTexto);
+    j.abreEmpresa(IeTexto);
     j.clica(j.esperaAba(QStringLiteral("Modo Importar CSV/TXT")));
     j.clica(j.espera("btPesquisarArquivoCSV"));
     escolheArquivo(j, texto);
@@ -184,7 +163,7 @@ TEST(JornadaEnvio, ImportaGeraEnviaVisualizaERelata)
     const int linha = nome.dados.value("l").toInt();
     j.clica(esperaCelulaEm(j, "GradeMidias", linha, ColunaEnviar));
     j.clica(j.espera("btEnviar"));
-    const QString pergunta = esperaMensagem(j, QStringLiteral("a confirmação do envio"));
+    const QString pergunta = j.esperaMensagem(QStringLiteral("a confirmação do envio"));
     EXPECT_EQ(pergunta, QStringLiteral("Confirma transmissão dos arquivos selecionados?"));
     j.clica(j.esperaTexto(QStringLiteral("Sim"), QStringLiteral("QPushButton")));
     // The stand-in answered: the row reads "Sim" with its protocol (as the
@@ -198,7 +177,7 @@ TEST(JornadaEnvio, ImportaGeraEnviaVisualizaERelata)
         }
         return false;
     }, QStringLiteral("a mídia transmitida (\"Sim\", protocolo QX0000000077)"));
-    j.esperaQue([&] { auto b = j.acha("btEnviar"); return b && !b->habilitado() && !mensagem(j); },
+    j.esperaQue([&] { auto b = j.acha("btEnviar"); return b && !b->habilitado() && !j.mensagem(); },
                 QStringLiteral("o envio concluído"));
     j.foto(QStringLiteral("enviada"));
 

@@ -35,14 +35,6 @@ void preparaEmpresa(Jornada &j)
                                                j.arquivo("Arquivos_BIN/TabNCM.bin")));
 }
 
-// Double click on the company's line: Apuração opens.
-void selecionaEmpresa(Jornada &j)
-{
-    j.clicaDuplo(j.esperaCelulaComecando("ListBoxEmpresas", IeEmpresa));
-    j.esperaQue([&] { auto g = j.acha("PageControl1"); return g && g->texto() == QStringLiteral("Apuração"); },
-                QStringLiteral("a guia Apuração aberta pelo duplo clique"));
-}
-
 QString focado(Jornada &j)
 {
     return j.tela().value("foco").toString();
@@ -73,25 +65,6 @@ QString textoDe(Jornada &j, const QString &nome)
     return c ? c->texto() : QString();
 }
 
-std::optional<QString> mensagem(Jornada &j)
-{
-    auto m = j.acha("qt_msgbox_label");
-    return m ? std::optional<QString>(m->texto()) : std::nullopt;
-}
-
-QString esperaMensagem(Jornada &j, const QString &oQue)
-{
-    std::optional<QString> m;
-    j.esperaQue([&] { return (m = mensagem(j)).has_value(); }, oQue);
-    return *m;
-}
-
-void esperaMensagemFechar(Jornada &j)
-{
-    j.esperaQue([&] { return !mensagem(j).has_value(); }, QStringLiteral("a mensagem fechar"));
-    j.ativa(j.espera("fPrincipal"));
-}
-
 QList<QByteArray> linhasDoArquivo(const QString &caminho)
 {
     QFile f(caminho);
@@ -110,7 +83,7 @@ TEST(JornadaEstoque, DigitacaoPeloTecladoRecusaCorrigeEGrava)
     Jornada j;
     preparaEmpresa(j);
     j.inicia();
-    selecionaEmpresa(j);
+    j.abreEmpresa(IeEmpresa);
     j.clica(j.esperaAba(QStringLiteral("Modo digitação direta")));
     j.clica(j.esperaAba(QStringLiteral("Ficha de inclusao")));
 
@@ -125,7 +98,7 @@ TEST(JornadaEstoque, DigitacaoPeloTecladoRecusaCorrigeEGrava)
     j.clica(j.espera("nbGravar"));
     j.esperaQue([&] { return textoDe(j, "edTotalRegistros") == QStringLiteral("1"); },
                 QStringLiteral("o primeiro item gravado (total 1)"));
-    j.confere(!mensagem(j).has_value(), QStringLiteral("o primeiro item gravado sem mensagem"));
+    j.confere(!j.mensagem().has_value(), QStringLiteral("o primeiro item gravado sem mensagem"));
 
     // Second item: a value without its quantity is refused with the rule's message.
     j.clica(j.espera("nbIncluir"));
@@ -135,10 +108,10 @@ TEST(JornadaEstoque, DigitacaoPeloTecladoRecusaCorrigeEGrava)
                        {"dbeTP_UNIDADE", "CX"},
                        {"dbeVR_ICMS_FGP_STR", "0,75"}});
     j.clica(j.espera("nbGravar"));
-    const QString recusa = esperaMensagem(j, QStringLiteral("a recusa do segundo item"));
+    const QString recusa = j.esperaMensagem(QStringLiteral("a recusa do segundo item"));
     EXPECT_TRUE(recusa.contains(QStringLiteral("não informada!"))) << recusa.toStdString();
     j.tecla(QStringLiteral("Return"));
-    esperaMensagemFechar(j);
+    j.esperaMensagemFechar();
     // What was typed is still there.
     EXPECT_EQ(textoDe(j, "dbeCD_SPED"), QStringLiteral("P2"));
     EXPECT_EQ(textoDe(j, "edTotalRegistros"), QStringLiteral("1"));
@@ -149,7 +122,7 @@ TEST(JornadaEstoque, DigitacaoPeloTecladoRecusaCorrigeEGrava)
     j.clica(j.espera("nbGravar"));
     j.esperaQue([&] { return textoDe(j, "edTotalRegistros") == QStringLiteral("2"); },
                 QStringLiteral("o segundo item gravado (total 2)"));
-    j.confere(!mensagem(j).has_value(), QStringLiteral("o segundo item gravado sem mensagem"));
+    j.confere(!j.mensagem().has_value(), QStringLiteral("o segundo item gravado sem mensagem"));
 
     // Leaving the form for the grid page saves: the button says so, and the
     // stored file holds both items in order.
@@ -196,7 +169,7 @@ const QString PerguntaCancelar = QStringLiteral("Confirma cancelamento?");
 void iniciaGeracao(Jornada &j)
 {
     j.clica(j.espera("btGerarXML"));
-    const QString aviso = esperaMensagem(j, QStringLiteral("a pergunta antes da geração"));
+    const QString aviso = j.esperaMensagem(QStringLiteral("a pergunta antes da geração"));
     j.confere(aviso.startsWith(QStringLiteral("Esta apuração já se encontra como finalizada?")), aviso);
 }
 
@@ -218,7 +191,7 @@ TEST(JornadaEstoque, EscDuranteGeracaoPerguntaENaoGravaNada)
     preparaEmpresa(j);
     importaItens(j, 40000);
     j.inicia();
-    selecionaEmpresa(j);
+    j.abreEmpresa(IeEmpresa);
     j.clica(j.esperaAba(QStringLiteral("Grade/Envio")));
     j.esperaQue([&] { return textoDe(j, "lbTotalRegistros").contains(QStringLiteral("40000"))
                              || textoDe(j, "lbTotalRegistros").contains(QStringLiteral("40.000")); },
@@ -231,24 +204,24 @@ TEST(JornadaEstoque, EscDuranteGeracaoPerguntaENaoGravaNada)
     // Esc during the generation asks first; Sim cancels and nothing is written.
     iniciaGeracao(j);
     clicaEPressionaEsc(j, principal, QStringLiteral("Sim"));
-    EXPECT_EQ(esperaMensagem(j, QStringLiteral("a pergunta de cancelamento")), PerguntaCancelar);
+    EXPECT_EQ(j.esperaMensagem(QStringLiteral("a pergunta de cancelamento")), PerguntaCancelar);
     j.clica(j.esperaTexto(QStringLiteral("Sim"), QStringLiteral("QPushButton")));
-    j.esperaQue([&] { auto m = mensagem(j); return m && *m != PerguntaCancelar; },
+    j.esperaQue([&] { auto m = j.mensagem(); return m && *m != PerguntaCancelar; },
                 QStringLiteral("o aviso de geração cancelada"));
-    EXPECT_EQ(*mensagem(j), QStringLiteral("Geração cancelada pelo usuário!\n\nNenhum arquivo foi gravado."));
+    EXPECT_EQ(*j.mensagem(), QStringLiteral("Geração cancelada pelo usuário!\n\nNenhum arquivo foi gravado."));
     j.tecla(QStringLiteral("Return"));
-    esperaMensagemFechar(j);
+    j.esperaMensagemFechar();
     EXPECT_FALSE(existeMidia(j));
 
     // Não goes on: the media is written.
     iniciaGeracao(j);
     clicaEPressionaEsc(j, principal, QStringLiteral("Sim"));
-    EXPECT_EQ(esperaMensagem(j, QStringLiteral("a pergunta de cancelamento")), PerguntaCancelar);
+    EXPECT_EQ(j.esperaMensagem(QStringLiteral("a pergunta de cancelamento")), PerguntaCancelar);
     j.clica(j.esperaTexto(QStringLiteral("Não"), QStringLiteral("QPushButton")));
-    j.esperaQue([&] { auto m = mensagem(j); return m && m->startsWith(QStringLiteral("Arquivo XML gerado como ")); },
+    j.esperaQue([&] { auto m = j.mensagem(); return m && m->startsWith(QStringLiteral("Arquivo XML gerado como ")); },
                 QStringLiteral("o aviso de mídia gerada"));
     j.tecla(QStringLiteral("Return"));
-    esperaMensagemFechar(j);
+    j.esperaMensagemFechar();
     EXPECT_TRUE(existeMidia(j));
     EXPECT_TRUE(j.rodando());
 }

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QThread>
 
 #include <functional>
 
@@ -71,11 +70,7 @@ void confereTelaDeNotebook()
     const QRect tela(0, 0, 1366, 768);
 
     // The NCM search of a typed company's direct entry.
-    for (int tentativa = 0; tentativa < 3 && !j.achaAba(QStringLiteral("Apuração")); ++tentativa) {
-        j.clicaDuplo(j.esperaCelulaComecando(QStringLiteral("ListBoxEmpresas"), Inscricao));
-        for (int i = 0; i < 50 && !j.achaAba(QStringLiteral("Apuração")); ++i)
-            QThread::msleep(100);
-    }
+    j.abreEmpresa(Inscricao);
     j.clica(j.esperaAba(QStringLiteral("Modo digitação direta")));
     j.clica(j.esperaAba(QStringLiteral("Tabela NCM")));
     j.espera(QStringLiteral("gradeNCM"));
