@@ -97,10 +97,13 @@ void percorre(Jornada &j, const QList<Janela> &janelas)
     EXPECT_TRUE(j.rodando());
 }
 
-// A data folder with registered companies: no first-run message.
-void comEmpresas(Jornada &j)
+// The program started on a data folder with registered companies (no
+// first-run message), once their list is shown.
+void iniciaComEmpresas(Jornada &j)
 {
     QFile::copy(quorvel::teste::dadoDeTeste("empresas/Empresas.txt"), j.arquivo("Empresas.txt"));
+    j.inicia();
+    j.esperaCelulaComecando("ListBoxEmpresas", QString());
 }
 
 } // namespace
@@ -108,9 +111,7 @@ void comEmpresas(Jornada &j)
 TEST(JornadaJanelas, CadaJanelaDoProgramaAbreEFecha)
 {
     Jornada j;
-    comEmpresas(j);
-    j.inicia();
-    j.esperaCelulaComecando("ListBoxEmpresas", QString());
+    iniciaComEmpresas(j);
 
     const QList<Janela> janelas = {
         {"Sobre", [](Jornada &j) { abreMenu(j, "Sobre"); }, QStringLiteral("Sobre o programa"),
@@ -150,9 +151,7 @@ TEST(JornadaJanelas, CadaJanelaDoProgramaAbreEFecha)
 TEST(JornadaJanelas, DialogosDoQtEmPortugues)
 {
     Jornada j;
-    comEmpresas(j);
-    j.inicia();
-    j.esperaCelulaComecando("ListBoxEmpresas", QString());
+    iniciaComEmpresas(j);
 
     const QList<Janela> janelas = {
         {"Local MOXTAVRO",

@@ -304,16 +304,27 @@ TEST(VisualizadorMidia, DocumentoInvalidoOuComDoctypeERecusadoSemLinhas)
     EXPECT_TRUE(a.interacao.mensagens().first().contains(QStringLiteral("DOCTYPE")));
 }
 
-TEST(VisualizadorMidia, CancelamentoNoMeioDaCargaMantemAsLinhasLidas)
+namespace {
+
+// A document of 1,000 items read with a progress report every 100 items and
+// Escape pressed at the third report.
+VisualizadorMidia::Resultado carregaComEscNoMeio(Ambiente &a)
 {
     QString itens;
     for (int i = 0; i < 1000; ++i)
         itens += item(QString::number(i), QStringLiteral("1"), QStringLiteral("0,01"));
-    Ambiente a;
     a.visualizador.opcoes().passoProgresso = 100;
     a.interacao.cancelaAposProgressos(3);
+    return a.carrega(documento(QStringLiteral("1 - Pagamento"), QStringLiteral("1 - Estoque-ST"), itens));
+}
+
+} // namespace
+
+TEST(VisualizadorMidia, CancelamentoNoMeioDaCargaMantemAsLinhasLidas)
+{
+    Ambiente a;
     a.interacao.respondeSim(true);
-    const auto r = a.carrega(documento(QStringLiteral("1 - Pagamento"), QStringLiteral("1 - Estoque-ST"), itens));
+    const auto r = carregaComEscNoMeio(a);
     EXPECT_EQ(r, VisualizadorMidia::Resultado::Cancelado);
     EXPECT_EQ(a.interacao.perguntas(), QStringList{QStringLiteral("Confirma cancelamento?")});
     EXPECT_GT(a.estoque().quantidade(), 0);
@@ -329,13 +340,8 @@ TEST(VisualizadorMidia, CancelamentoNoMeioDaCargaMantemAsLinhasLidas)
 // Escape asks first: "Não" (the default) reads the whole document.
 TEST(VisualizadorMidia, CancelamentoRecusadoLeTudo)
 {
-    QString itens;
-    for (int i = 0; i < 1000; ++i)
-        itens += item(QString::number(i), QStringLiteral("1"), QStringLiteral("0,01"));
     Ambiente a;
-    a.visualizador.opcoes().passoProgresso = 100;
-    a.interacao.cancelaAposProgressos(3);
-    const auto r = a.carrega(documento(QStringLiteral("1 - Pagamento"), QStringLiteral("1 - Estoque-ST"), itens));
+    const auto r = carregaComEscNoMeio(a);
     EXPECT_EQ(r, VisualizadorMidia::Resultado::Ok);
     EXPECT_EQ(a.estoque().quantidade(), 1000);
     EXPECT_FALSE(a.interacao.perguntas().isEmpty());
