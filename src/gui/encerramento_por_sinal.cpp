@@ -1,6 +1,8 @@
 #include "encerramento_por_sinal.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -65,6 +67,17 @@ EncerramentoPorSinal::~EncerramentoPorSinal()
         g_par[0] = g_par[1] = -1;
     }
 #endif
+}
+
+void EncerraAoPedido(EncerramentoPorSinal &encerramento, QWidget &janela)
+{
+    QObject::connect(&encerramento, &EncerramentoPorSinal::pedido, &janela, [&janela] {
+        janela.close();
+        // A dialog's own loop outlives the main window's closing; after exit()
+        // no loop, running or yet to start, keeps the program up.
+        if (!janela.isVisible())
+            QCoreApplication::exit(0);
+    });
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace quorvel {
 
@@ -23,5 +24,11 @@ Q_SIGNALS:
 private:
     QSocketNotifier *m_aviso = nullptr;
 };
+
+// On each request of `encerramento`, closes `janela` through its close steps
+// and, once it is closed, ends every event loop of the program: a dialog that
+// is open, or about to open (the viewer still loading its document), ends
+// with it instead of holding the program alive with its main window gone.
+void EncerraAoPedido(EncerramentoPorSinal &encerramento, QWidget &janela);
 
 } // namespace quorvel

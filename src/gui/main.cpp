@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         Pastas::resolveDirCorrente(opcoes.value(dir), QCoreApplication::applicationDirPath()));
     TfPrincipal janela(pastas, interacao);
     interacao.setJanelaPrincipal(&janela);
-    QObject::connect(&encerramento, &EncerramentoPorSinal::pedido, &janela, &QWidget::close);
+    EncerraAoPedido(encerramento, janela);
 
     // Tests that drive the program from outside find its widgets here.
     SondaTeste::instalaSePedida(&app);
