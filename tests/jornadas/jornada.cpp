@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -40,6 +41,12 @@ public:
         return servidor;
     }
     QString display() const { return m_display; }
+    // Whether `c` can be typed with a key of the server's keyboard.
+    bool temTecla(QChar c) const
+    {
+        return (c.unicode() >= 0x20 && c.unicode() < 0x7F) || c == QLatin1Char('\n')
+               || c == QLatin1Char('\t') || m_comTecla.contains(c);
+    }
 
     ~ServidorX()
     {
@@ -81,9 +88,11 @@ private:
 
     // The server's keyboard has no keys for accented letters; xdotool would
     // map one for an instant per letter, and the program may read the map
-    // after it is undone. So every accented letter of Portuguese gets a key
-    // of its own (lower case, upper case with Shift) before the program
-    // starts.
+    // after it is undone (the letter is lost, or arrives in the wrong case).
+    // So every accented letter of Portuguese gets a key of its own (lower
+    // case, upper case with Shift) before the program starts. The server has
+    // only 19 unused keys: the letters Portuguese does not use get none, and
+    // `digita` refuses any character without a key rather than lose it.
     void mapeiaAcentos()
     {
         auto *x11 = m_app->nativeInterface<QNativeInterface::QX11Application>();
@@ -108,13 +117,14 @@ private:
         }
         free(mapa);
         // Latin-1 keysyms are the characters' own codes.
-        const QString letras = QStringLiteral("áàâãäéèêëíìîïóòôõöúùûüçñºª°§");
+        const QString letras = QStringLiteral("çãáàâéêíóôõúüºª°§");
         for (int i = 0; i < letras.size() && i < livres.size(); ++i) {
             std::vector<xcb_keysym_t> tecla(std::max(porTecla, 2), 0);
             tecla[0] = letras.at(i).unicode();
             tecla[1] = letras.at(i).toUpper().unicode();
             xcb_change_keyboard_mapping(c, 1, xcb_keycode_t(livres.at(i)), uint8_t(tecla.size()),
                                         tecla.data());
+            m_comTecla << letras.at(i) << letras.at(i).toUpper();
         }
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
@@ -122,6 +132,7 @@ private:
     QProcess m_xvfb;
     QTemporaryDir m_runtime;
     QString m_display;
+    QSet<QChar> m_comTecla; // accented letters with a key of their own
     std::unique_ptr<QGuiApplication> m_app;
 };
 
@@ -620,6 +631,10 @@ void Jornada::tecla(const QString &teclas)
 
 void Jornada::digita(const QString &texto)
 {
+    for (const QChar c : texto)
+        if (!ServidorX::obtem().temTecla(c))
+            falha(QStringLiteral("\"%1\" não tem tecla no teclado do servidor X (acrescente-a em mapeiaAcentos)")
+                      .arg(c));
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
              QStringLiteral("--"), texto});
 }

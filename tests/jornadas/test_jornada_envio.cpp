@@ -102,7 +102,9 @@ int midias(Jornada &j)
 
 QString escreveTexto(Jornada &j)
 {
-    const QString caminho = j.pastaTrabalho() + QStringLiteral("/itens com espaco.txt");
+    // Accented names as a person gives them, typed into the file dialog.
+    QDir(j.pastaTrabalho()).mkpath(QStringLiteral("Importação"));
+    const QString caminho = j.pastaTrabalho() + QStringLiteral("/Importação/itens com espaço.txt");
     QFile f(caminho);
     f.open(QIODevice::WriteOnly);
     f.write((CabecalhoItens + QStringLiteral("\r\n"
