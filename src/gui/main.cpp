@@ -10,6 +10,7 @@
 // boxes (questions take their default answer); scripts and tests use it.
 #include "app/instancia.h"
 #include "app/pastas.h"
+#include "devolucao_foco.h"
 #include "encerramento_por_sinal.h"
 #include "interacao_dialogos.h"
 #include "pagina_midias.h"
@@ -73,6 +74,8 @@ int main(int argc, char *argv[])
         Pastas::resolveDirCorrente(opcoes.value(dir), QCoreApplication::applicationDirPath()));
     TfPrincipal janela(pastas, interacao);
     interacao.setJanelaPrincipal(&janela);
+    // A closing window gives the keyboard back to the one it came from.
+    DevolucaoDeFoco devolucao(&janela);
     EncerraAoPedido(encerramento, janela);
 
     // Tests that drive the program from outside find its widgets here.

@@ -537,7 +537,10 @@ QString Jornada::esperaMensagem(const QString &oQue)
 void Jornada::esperaMensagemFechar()
 {
     esperaQue([&] { return !mensagem().has_value(); }, QStringLiteral("a mensagem fechar"));
-    ativa(espera(QStringLiteral("fPrincipal")));
+    // The window the message came from takes the keyboard back by itself: a
+    // person who answered with Enter goes on typing there.
+    esperaQue([&] { return !tela().value(QStringLiteral("ativa")).toString().isEmpty(); },
+              QStringLiteral("uma janela do programa ativa de novo depois da mensagem"));
 }
 
 void Jornada::abreEmpresa(const QString &inicioDaLinha)

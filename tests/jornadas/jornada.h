@@ -135,8 +135,8 @@ public:
     // The text of the message box on screen, if one is shown.
     std::optional<QString> mensagem();
     QString esperaMensagem(const QString &oQue);
-    // Waits until no message box is shown and gives the main window the
-    // focus again (without a window manager nothing else does).
+    // Waits until no message box is shown and the window it came from has
+    // the keyboard focus again (the program gives it back by itself).
     void esperaMensagemFechar();
 
     // Opens a company with a double click on its line in the company list and

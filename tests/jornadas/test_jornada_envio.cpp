@@ -70,7 +70,7 @@ void responde(Jornada &j, const QString &botao)
 }
 
 // The file dialog: the path typed in its name box, Enter.
-void escolheArquivo(Jornada &j, const QString &caminho)
+void digitaCaminho(Jornada &j, const QString &caminho)
 {
     const Controle nome = j.espera("fileNameEdit");
     j.clica(nome);
@@ -80,6 +80,11 @@ void escolheArquivo(Jornada &j, const QString &caminho)
     j.digita(caminho);
     j.tecla(QStringLiteral("Return"));
     j.esperaSumir("fileNameEdit");
+}
+
+void escolheArquivo(Jornada &j, const QString &caminho)
+{
+    digitaCaminho(j, caminho);
     j.ativa(j.espera("fPrincipal"));
 }
 
@@ -201,4 +206,36 @@ TEST(JornadaEnvio, ImportaGeraEnviaVisualizaERelata)
     j.clica(j.espera("btFechar"));
     j.esperaSumir("fVisualizaConsulta");
     EXPECT_TRUE(j.rodando());
+}
+
+// A workbook saved by an office program (LibreOffice Calc), chosen in the
+// file dialog under accented folder and file names: its only worksheet is
+// imported at once, "Concluído!" is answered with the keyboard, and the items
+// are in the grid.
+TEST(JornadaEnvio, PlanilhaDoEscritorioEscolhidaNoDialogoVaiParaAGrade)
+{
+    Jornada j;
+    preparaPasta(j);
+    QDir(j.pastaTrabalho()).mkpath(QStringLiteral("Planilhas de importação"));
+    const QString planilha = j.pastaTrabalho() + QStringLiteral("/Planilhas de importação/itens do escritório.xlsx");
+    ASSERT_TRUE(QFile::copy(quorvel::teste::dadoDeTeste("planilhas/itens_envio.xlsx"), planilha));
+    j.inicia();
+
+    j.abreEmpresa(IePlanilha);
+    j.clica(j.esperaAba(QStringLiteral("Modo importação de Excel")));
+    j.clica(j.espera("btSelecionarArquivoXLS"));
+    digitaCaminho(j, planilha);
+    const QString concluido = j.esperaMensagem(QStringLiteral("o fim da importação"));
+    j.confere(concluido.startsWith(QStringLiteral("Concluído!")), concluido);
+    j.tecla(QStringLiteral("Return"));
+    // The main window has the keyboard again, without help from outside.
+    j.esperaMensagemFechar();
+    j.confere(j.tela().value("ativa").toString() == QStringLiteral("fPrincipal"),
+              QStringLiteral("a janela principal ativa depois de \"Concluído!\""));
+    // The sheet stays on its page; the items are on "Grade/Envio".
+    j.esperaCelula("StringGrid1", QStringLiteral("CERVEJA DE AÇAÍ"));
+    j.clica(j.esperaAba(QStringLiteral("Grade/Envio")));
+    j.esperaCelula("gradeEnvio", QStringLiteral("CERVEJA DE AÇAÍ"));
+    j.esperaCelula("gradeEnvio", QStringLiteral("CERVEJA PRETA"));
+    j.foto(QStringLiteral("grade"));
 }
