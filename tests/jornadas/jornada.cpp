@@ -150,7 +150,8 @@ QString nomeDoTeste()
                 : QStringLiteral("jornada");
 }
 
-// Windows in the order they are searched: an open popup, modal ones, the
+// Windows in the order they are searched: an open popup, modal ones (the
+// active one first: a dialog opened from a modal window is modal too), the
 // active one, then the rest, newest first.
 QList<QJsonObject> janelasPorPrioridade(const QJsonObject &tela)
 {
@@ -160,6 +161,8 @@ QList<QJsonObject> janelasPorPrioridade(const QJsonObject &tela)
         const QJsonObject j = todas.at(i).toObject();
         if (j.value(QStringLiteral("popup")).toBool())
             popups << j;
+        else if (j.value(QStringLiteral("modal")).toBool() && j.value(QStringLiteral("ativa")).toBool())
+            modais.prepend(j);
         else if (j.value(QStringLiteral("modal")).toBool())
             modais << j;
         else if (j.value(QStringLiteral("ativa")).toBool())

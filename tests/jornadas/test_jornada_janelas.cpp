@@ -4,6 +4,7 @@
 #include "gtest_qt.h"
 #include "jornada.h"
 #include "pasta_temporaria.h"
+#include "media/compressao.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,16 +29,24 @@ const QSet<QString> Ingles = {
     "Choose", "Show Details...", "Hide Details...",
 };
 
-// The new top-level window (anything but the main window), if one is shown.
-std::optional<Controle> janelaNova(Jornada &j)
+// Windows every row of a table starts from: the main window, and for the
+// viewer's rows the viewer too.
+const QStringList SoPrincipal = {QStringLiteral("fPrincipal")};
+
+// The new top-level window (anything but the base windows), if one is shown:
+// the active one first (a window opened from another one, e.g. the save
+// dialog of the output options).
+std::optional<Controle> janelaNova(Jornada &j, const QStringList &base = SoPrincipal)
 {
+    std::optional<Controle> achada;
     for (const QJsonValue &v : j.tela().value("janelas").toArray()) {
         const QJsonObject o = v.toObject();
-        if (o.value("nome").toString() != QLatin1String("fPrincipal")
-            && !o.value("popup").toBool())
-            return Controle{o, o.value("titulo").toString()};
+        if (base.contains(o.value("nome").toString()) || o.value("popup").toBool())
+            continue;
+        if (!achada || o.value("ativa").toBool())
+            achada = Controle{o, o.value("titulo").toString()};
     }
-    return std::nullopt;
+    return achada;
 }
 
 // Texts of the buttons and labels of `janela` that Qt would show untranslated.
@@ -74,25 +83,29 @@ void clicaBotao(Jornada &j, const QString &texto)
 }
 
 // Opens each window of `janelas` in turn, checks it, keeps its picture and
-// closes it; the program must still be running at the end.
-void percorre(Jornada &j, const QList<Janela> &janelas)
+// closes it; the window it was opened from (the last of `base`) must have the
+// keyboard focus again by itself, and the program must still be running at
+// the end.
+void percorre(Jornada &j, const QList<Janela> &janelas, const QStringList &base = SoPrincipal)
 {
     for (const Janela &janela : janelas) {
         SCOPED_TRACE(janela.descricao);
         janela.abre(j);
         std::optional<Controle> aberta;
-        j.esperaQue([&] { return (aberta = janelaNova(j)).has_value(); },
-                    QStringLiteral("a janela de \"%1\"").arg(QString::fromUtf8(janela.descricao)));
+        j.esperaQue([&] { return (aberta = janelaNova(j, base)) && aberta->dados.value("ativa").toBool(); },
+                    QStringLiteral("a janela de \"%1\" ativa").arg(QString::fromUtf8(janela.descricao)));
         EXPECT_EQ(aberta->janela, janela.titulo.isEmpty() ? QStringLiteral("Quorvel") : janela.titulo);
         const QStringList ingles = textosEmIngles(*aberta);
         EXPECT_TRUE(ingles.isEmpty()) << ingles.join(", ").toStdString();
         j.foto(QString::fromUtf8(janela.descricao).replace(QLatin1Char(' '), QLatin1Char('_')));
         janela.fecha(j);
-        j.esperaQue([&] { return !janelaNova(j); },
+        j.esperaQue([&] { return !janelaNova(j, base); },
                     QStringLiteral("a janela de \"%1\" fechar").arg(QString::fromUtf8(janela.descricao)));
-        // The main window is active again (its activation steps have run)
-        // before the next one is opened.
-        j.ativa(j.espera("fPrincipal"));
+        // Without a window manager too, the window it came from takes the
+        // keyboard back (the next row starts there).
+        j.esperaQue([&] { return j.tela().value("ativa").toString() == base.last(); },
+                    QStringLiteral("%1 ativa de novo depois de \"%2\"")
+                        .arg(base.last(), QString::fromUtf8(janela.descricao)));
     }
     EXPECT_TRUE(j.rodando());
 }
@@ -177,4 +190,81 @@ TEST(JornadaJanelas, DialogosDoQtEmPortugues)
          QStringLiteral("Importação de Excel"), [](Jornada &j) { j.tecla("Escape"); }},
     };
     percorre(j, janelas);
+}
+
+// The viewer's windows: the row as text, the report's output options and
+// their save dialog, the print preview and its save dialog, the grid's
+// export dialog. The viewer is opened as from a file manager (the media
+// given on the command line).
+TEST(JornadaJanelas, JanelasDoVisualizador)
+{
+    Jornada j;
+    QFile::copy(quorvel::teste::dadoDeTeste("empresas/Empresas.txt"), j.arquivo("Empresas.txt"));
+    const QString midia = j.pastaTrabalho() + QStringLiteral("/AE0012345678901_111_RS004855.2015_DR20231231.zib");
+    quorvel::Comprimir(quorvel::teste::dadoDeTeste("view/AE0012345678901_111_RS004855.2015_DR20231231.xml"), midia);
+    j.inicia({midia});
+    j.espera("fVisualizaConsulta");
+    j.ativa(j.espera("fVisualizaConsulta"));
+    const QStringList base = {QStringLiteral("fPrincipal"), QStringLiteral("fVisualizaConsulta")};
+    const auto menuDaGrade = [](Jornada &j, const QString &item) {
+        j.clica(j.esperaAba(QStringLiteral("Planilha")));
+        const Controle celula = j.esperaCelulaComecando("GradePlanilha", QString());
+        j.clica(celula.centro(), 1);
+        j.clica(celula.centro(), 3);
+        j.clica(j.esperaMenu(item));
+    };
+    const auto opcoesDeSaida = [](Jornada &j) {
+        j.clica(j.espera("tbImprimir"));
+        j.espera("fOpcoesSaida");
+    };
+    const auto fechaOpcoes = [](Jornada &j) {
+        j.esperaQue([&] { return j.tela().value("ativa").toString() == QStringLiteral("fOpcoesSaida"); },
+                    QStringLiteral("as opções de saída ativas de novo"));
+        j.clica(j.esperaTexto("Cancelar", "QPushButton"));
+    };
+    const auto previa = [](Jornada &j) {
+        j.clica(j.espera("tbImprimir"));
+        j.espera("fOpcoesSaida");
+        j.clica(j.esperaTexto(QStringLiteral("Pré-visualização"), QStringLiteral("QRadioButton")));
+        j.clica(j.esperaTexto(QStringLiteral("OK"), QStringLiteral("QPushButton")));
+        j.espera("fPreVisualizacao");
+    };
+    const QList<Janela> janelas = {
+        {"Linha em formato texto",
+         [&](Jornada &j) { menuDaGrade(j, QStringLiteral("Exibir a linha em formato texto")); },
+         QStringLiteral("Visualização em formato texto"), [](Jornada &j) { clicaBotao(j, "Fechar"); }},
+        {"Exportar para CSV", [&](Jornada &j) { menuDaGrade(j, QStringLiteral("Exportar para arquivo .CSV")); },
+         QStringLiteral("Exportar para arquivo .CSV"), [](Jornada &j) { j.tecla("Escape"); }},
+        {"Opções de saída", opcoesDeSaida, QStringLiteral("Opções de saída"), fechaOpcoes},
+        {"Opções de saída - Salvar como",
+         [&](Jornada &j) {
+             opcoesDeSaida(j);
+             j.clica(j.esperaTexto(QStringLiteral("Arquivo"), QStringLiteral("QRadioButton")));
+             j.clica(j.esperaTexto(QStringLiteral("..."), QStringLiteral("QToolButton")));
+         },
+         QStringLiteral("Opções de saída"),
+         [&](Jornada &j) {
+             j.tecla("Escape");
+             j.esperaSumir("fileNameEdit");
+             fechaOpcoes(j);
+         }},
+        {"Pré-visualização", previa, QStringLiteral("Pré-visualização"), [](Jornada &j) { j.tecla("Escape"); }},
+        {"Pré-visualização - Salvar PDF",
+         [&](Jornada &j) {
+             previa(j);
+             j.clica(j.esperaTexto(QStringLiteral("Salvar PDF"), QStringLiteral("QToolButton")));
+         },
+         QStringLiteral("Pré-visualização"),
+         [](Jornada &j) {
+             j.tecla("Escape");
+             j.esperaSumir("fileNameEdit");
+             j.esperaQue([&] { return j.tela().value("ativa").toString() == QStringLiteral("fPreVisualizacao"); },
+                         QStringLiteral("a pré-visualização ativa de novo"));
+             j.tecla("Escape");
+         }},
+    };
+    percorre(j, janelas, base);
+    j.clica(j.espera("btFechar"));
+    j.esperaSumir("fVisualizaConsulta");
+    EXPECT_TRUE(j.rodando());
 }
