@@ -5,6 +5,8 @@
 #include "jornada.h"
 #include "pasta_temporaria.h"
 #include "media/compressao.h"
+#include "app/identidade.h"
+#include "variaveis_ambiente.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,19 @@ void clicaBotao(Jornada &j, const QString &texto)
     j.clica(j.esperaTexto(texto));
 }
 
+// The media page; with no media yet it first says so in a message, answered
+// with OK.
+void abreGuiaMidias(Jornada &j)
+{
+    j.clica(j.esperaAba("Mídias geradas/transmitidas"));
+    j.esperaQue([&] { return j.mensagem() || j.acha("GradeMidias"); }, QStringLiteral("a página de mídias"));
+    if (const auto m = j.mensagem()) {
+        j.confere(m->startsWith(QStringLiteral("Arquivos para transmissão não encontrados!")), *m);
+        clicaBotao(j, "OK");
+        j.esperaMensagemFechar();
+    }
+}
+
 // Opens each window of `janelas` in turn, checks it, keeps its picture and
 // closes it; the window it was opened from (the last of `base`) must have the
 // keyboard focus again by itself, and the program must still be running at
@@ -155,6 +170,13 @@ TEST(JornadaJanelas, CadaJanelaDoProgramaAbreEFecha)
          },
          QStringLiteral("Formulário para informação das chaves de acesso às NFe "),
          [](Jornada &j) { j.tecla("Escape"); }},
+        {"Anular envios",
+         [](Jornada &j) {
+             abreGuiaMidias(j);
+             j.clica(j.espera("btAnularEnvios"));
+         },
+         QStringLiteral("Alerta de confirmação de cancelamento de envios"),
+         [](Jornada &j) { j.clica(j.espera("btDesistir")); }},
     };
     percorre(j, janelas);
 }
@@ -266,5 +288,85 @@ TEST(JornadaJanelas, JanelasDoVisualizador)
     percorre(j, janelas, base);
     j.clica(j.espera("btFechar"));
     j.esperaSumir("fVisualizaConsulta");
+    EXPECT_TRUE(j.rodando());
+}
+
+// The staff's windows. Staff mode: the user of the internal network domain
+// named in CONFIG.ini as master and team member; the "Gerencial" button then
+// shows their menu, and the media page its "Descomprimir" button. Then F2,
+// the scrambler of sample data, on the CPF box of the registration page (it
+// opens no window: it masks the box's text).
+TEST(JornadaJanelas, JanelasDaEquipeEEmbaralhador)
+{
+    quorvel::teste::VariaveisAmbiente ambiente;
+    ambiente.define("USERDOMAIN", "VOLDAN");
+    Jornada j;
+    QFile::copy(quorvel::teste::dadoDeTeste("empresas/Empresas.txt"), j.arquivo("Empresas.txt"));
+    QFile::setPermissions(j.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
+    {
+        const QByteArray usuario = quorvel::UserName().toUtf8();
+        QFile ini(j.arquivo("CONFIG.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[USUARIOS]\r\nMaster=" + usuario + "\r\nEquipe1=" + usuario + "\r\nPrefixoEquipe=DITEC-\r\n");
+    }
+    j.inicia();
+    j.esperaCelulaComecando("ListBoxEmpresas", QString());
+
+    const auto gerencial = [](const QString &item) {
+        return [item](Jornada &j) {
+            j.clica(j.espera("tbGerencial"));
+            j.clica(j.esperaMenu(item));
+        };
+    };
+    const auto esc = [](Jornada &j) { j.tecla("Escape"); };
+    const QList<Janela> janelas = {
+        {"Manutenção da tabela NCM",
+         [&](Jornada &j) {
+             gerencial(QStringLiteral("Tabela NCM - Manutenção"))(j);
+             // It opens with a word on the table it loaded.
+             const QString aviso = j.esperaMensagem(QStringLiteral("o aviso da tabela carregada"));
+             j.confere(aviso.startsWith(QStringLiteral("Tabela NCM carregada!")), aviso);
+             clicaBotao(j, "OK");
+             j.esperaMensagemFechar();
+         },
+         QStringLiteral("Manutenção Gerencial da Tabela NCM"),
+         [](Jornada &j) { j.clica(j.espera("btFechar")); }},
+        {"Compactar para zib", gerencial(QStringLiteral("Compactar um arquivo para .zib")),
+         QStringLiteral("Compactar um arquivo para .zib"), esc},
+        {"Descompactar zib", gerencial(QStringLiteral("Descompactar um arquivo .zib")),
+         QStringLiteral("Descompactar um arquivo .zib"), esc},
+        {"Gera tabela NCM", gerencial(QStringLiteral("Gera Tabela NCM - TabNCM.bin")),
+         QStringLiteral("Gera Tabela NCM - TabNCM.bin"), esc},
+        {"Gera tabela FEM", gerencial(QStringLiteral("Gera Tabela FEM - TabFEM.bin")), QStringLiteral("Tabela FEM"),
+         esc},
+        {"Descomprimir",
+         [](Jornada &j) {
+             abreGuiaMidias(j);
+             j.clica(j.espera("btDescomprimir"));
+         },
+         QStringLiteral("Descomprimir"), esc},
+    };
+    percorre(j, janelas);
+
+    // F2 on the registration page masks the CPF in its box.
+    j.clica(j.esperaAba("Empresas"));
+    j.clica(j.esperaAba("Lista de empresas"));
+    j.clica(j.esperaCelulaComecando("ListBoxEmpresas", "9876543210061"));
+    j.clica(j.esperaAba("Cadastro/Manutenção"));
+    const QString antes = j.espera("dbeCPF_DOCUMENTO").texto();
+    j.clica(j.espera("dbeCPF_DOCUMENTO"));
+    j.esperaQue([&] { auto c = j.acha("dbeCPF_DOCUMENTO"); return c && c->foco(); },
+                QStringLiteral("o foco no CPF"));
+    j.tecla("F2");
+    std::optional<Controle> cpf;
+    j.esperaQue([&] { return (cpf = j.acha("dbeCPF_DOCUMENTO")) && cpf->texto() != antes; },
+                QStringLiteral("o CPF embaralhado por F2"));
+    j.foto(QStringLiteral("F2_embaralhador"));
+    // Masked characters become "?"; the others stay.
+    const QString depois = cpf->texto();
+    ASSERT_EQ(depois.size(), antes.size()) << depois.toStdString();
+    for (int i = 0; i < depois.size(); ++i)
+        EXPECT_TRUE(depois.at(i) == antes.at(i) || depois.at(i) == QLatin1Char('?')) << depois.toStdString();
+    EXPECT_TRUE(depois.contains(QLatin1Char('?'))) << depois.toStdString();
     EXPECT_TRUE(j.rodando());
 }
