@@ -183,6 +183,20 @@ void clicaEPressionaEsc(Jornada &j, const Controle &principal, const QString &bo
     j.tecla(QStringLiteral("Escape"));
 }
 
+// The cancellation question as a window: its caption, its picture, and only
+// Portuguese on its buttons.
+void confereJanelaDaPergunta(Jornada &j)
+{
+    const Controle janela = j.esperaJanela(QStringLiteral("Interrupção de Tarefa"));
+    QStringList botoes;
+    for (const QJsonValue &w : janela.dados.value("widgets").toArray())
+        if (w.toObject().value("classe").toString() == QStringLiteral("QPushButton"))
+            botoes << w.toObject().value("texto").toString().remove(QLatin1Char('&'));
+    botoes.sort();
+    EXPECT_EQ(botoes, (QStringList{QStringLiteral("Não"), QStringLiteral("Sim")}));
+    j.foto(QStringLiteral("Confirma_cancelamento"));
+}
+
 } // namespace
 
 TEST(JornadaEstoque, EscDuranteGeracaoPerguntaENaoGravaNada)
@@ -205,6 +219,7 @@ TEST(JornadaEstoque, EscDuranteGeracaoPerguntaENaoGravaNada)
     iniciaGeracao(j);
     clicaEPressionaEsc(j, principal, QStringLiteral("Sim"));
     EXPECT_EQ(j.esperaMensagem(QStringLiteral("a pergunta de cancelamento")), PerguntaCancelar);
+    confereJanelaDaPergunta(j);
     j.clica(j.esperaTexto(QStringLiteral("Sim"), QStringLiteral("QPushButton")));
     j.esperaQue([&] { auto m = j.mensagem(); return m && *m != PerguntaCancelar; },
                 QStringLiteral("o aviso de geração cancelada"));
