@@ -28,10 +28,13 @@
 // Screenshots land in <build>/jornadas/<Suite>.<Test>/ (not checked in).
 //
 // There is no window manager: nothing activates a window but the program
-// itself and `ativa`. The main window runs its activation steps (tabs reset,
-// first-run message) whenever it becomes active again, e.g. on the first
-// click after a dialog closed; call `ativa(espera("fPrincipal"))` after
-// closing a window and before clicking on the main window again.
+// itself and `ativa`. A window the program shows takes the focus, and when it
+// closes the program gives the focus back to the window it came from (a
+// journey may check that, e.g. through `esperaMensagemFechar`). The main
+// window runs its activation steps (tabs reset, first-run message) whenever
+// it becomes active again after one of the program's own windows closed.
+// `ativa` is still there for what a person does with the window frame, and
+// where a journey must not wait (a key pressed while a task runs).
 
 #include <QElapsedTimer>
 #include <QJsonArray>
