@@ -19,7 +19,6 @@
 #include "comando.h"
 #include "sessao_cli.h"
 
-#include "stock/adaptadores_tabela.h" // first: see there
 
 #include "app/ligacoes.h"
 #include "app/modulo_dados.h"

@@ -5,7 +5,6 @@
 // lookups and the item rules' context (app/ligacoes.h). The windows only
 // bind controls to these and call the core.
 
-#include "stock/adaptadores_tabela.h" // first: see there
 
 #include "app/sessao.h"
 #include "stock/regras_item.h"

@@ -105,14 +105,9 @@ DigitacaoDireta::~DigitacaoDireta()
         m_ctx.sessao().dicaEstoque = nullptr;
 }
 
-void DigitacaoDireta::montaTela()
+// The tool bar: item count, navigator, item number and the titles button.
+QHBoxLayout *DigitacaoDireta::montaBarra(Tabela &t)
 {
-    Tabela &t = m_ctx.estoque();
-    auto *coluna = new QVBoxLayout(this);
-    coluna->setContentsMargins(4, 4, 4, 4);
-    coluna->setSpacing(4);
-
-    // 1. Tool bar.
     auto *barra = new QHBoxLayout;
     barra->addWidget(new QLabel(QStringLiteral("Total de registros:"), this));
     m_total = new QLineEdit(QStringLiteral("Vazio"), this);
@@ -152,9 +147,12 @@ void DigitacaoDireta::montaTela()
     connect(m_btCampoLabel, &QPushButton::clicked, this, &DigitacaoDireta::btCampoLabelClick);
     barra->addWidget(m_btCampoLabel);
     barra->addStretch(1);
-    coluna->addLayout(barra);
+    return barra;
+}
 
-    // 2. Codes row.
+// The code boxes: SPED/Sintegra code, EAN-13 and unit.
+QHBoxLayout *DigitacaoDireta::montaCodigos(Tabela &t)
+{
     auto *codigos = new QHBoxLayout;
     const auto caixaFixa = [&](const char *nomeGrupo, const QString &titulo, const QString &campo,
                                const QString &dica, int estica) {
@@ -176,9 +174,12 @@ void DigitacaoDireta::montaTela()
               QStringLiteral("Informe código EAN-13 "), 2);
     caixaFixa("gbTP_UNIDADE", QStringLiteral("Unidade de inventário do produto:"), QStringLiteral("TP_UNIDADE"),
               QStringLiteral("Unidade (Ex: Caixa, Milheiro, Cento, Dúzia, KG, Tonelada, Unidade, etc...)"), 2);
-    coluna->addLayout(codigos);
+    return codigos;
+}
 
-    // 3. NCM row.
+// The NCM box with its search button, and the NCM description.
+QHBoxLayout *DigitacaoDireta::montaLinhaNcm(Tabela &t)
+{
     auto *linhaNcm = new QHBoxLayout;
     QGroupBox *gbNcm = grupo(this, "gbCD_NCM", QStringLiteral("Código NCM:"));
     auto *lNcm = new QHBoxLayout(gbNcm);
@@ -211,9 +212,12 @@ void DigitacaoDireta::montaTela()
     m_descricaoNcm->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lDesc->addWidget(m_descricaoNcm);
     linhaNcm->addWidget(gbDesc, 1);
-    coluna->addLayout(linhaNcm);
+    return linhaNcm;
+}
 
-    // 4. Values row.
+// The value-type indicator and the panel of the purpose's value boxes.
+QHBoxLayout *DigitacaoDireta::montaValores()
+{
     auto *valores = new QHBoxLayout;
     m_tipoValor = grupo(this, "DbTipoValor", QStringLiteral("Indicador do Tipo:"));
     m_tipoValor->setToolTip(QStringLiteral(
@@ -243,9 +247,21 @@ void DigitacaoDireta::montaTela()
     m_pnValores->installEventFilter(this);
     lValores->addWidget(m_pnValores);
     valores->addWidget(m_gbValores, 1);
-    coluna->addLayout(valores);
+    return valores;
+}
 
-    // 5. Hint strip and help memo.
+void DigitacaoDireta::montaTela()
+{
+    Tabela &t = m_ctx.estoque();
+    auto *coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(4, 4, 4, 4);
+    coluna->setSpacing(4);
+    coluna->addLayout(montaBarra(t));
+    coluna->addLayout(montaCodigos(t));
+    coluna->addLayout(montaLinhaNcm(t));
+    coluna->addLayout(montaValores());
+
+    // Hint strip and help memo.
     m_stMsgHint = new QLabel(this);
     m_stMsgHint->setObjectName(QStringLiteral("stMsgHint"));
     m_stMsgHint->setAlignment(Qt::AlignCenter);

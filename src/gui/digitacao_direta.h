@@ -21,6 +21,7 @@ class CaixaCampo;
 class ContextoApuracao;
 class NavegadorTabela;
 class PainelDica;
+class Tabela;
 
 // "Ficha de inclusao", the entry form of "Modo digitação direta": the tool
 // bar (record count, navigator bar, "Identificador:", "Caixas:
@@ -75,7 +76,9 @@ public:
     void limpaAjuda();
     // Shows the values of the current record.
     void carregaRegistro();
-    // State rules of the form (rule 3 and 4 of the main window's hook).
+    // State rules of the form, run from the main window's hook: the record
+    // number only while browsing or editing; the MVA and reduction boxes
+    // follow the value-type indicator.
     void aplicaRegras();
 
     // Puts the code chosen on the NCM search page into the item.
@@ -90,6 +93,10 @@ Q_SIGNALS:
 
 private:
     void montaTela();
+    QHBoxLayout *montaBarra(Tabela &t);
+    QHBoxLayout *montaCodigos(Tabela &t);
+    QHBoxLayout *montaLinhaNcm(Tabela &t);
+    QHBoxLayout *montaValores();
     void aoEntrar(CaixaCampo *caixa);
     void aoSair(CaixaCampo *caixa);
     void aoEditarNcm();

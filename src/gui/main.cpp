@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     // close steps; one arriving before the loop runs is handled when it does.
     EncerramentoPorSinal encerramento;
 
-    // 1. Only one copy of this program file at a time.
+    // Only one copy of this program file at a time.
     const QString programa = QCoreApplication::applicationFilePath();
     InteracaoDialogos interacao;
     interacao.setSemDialogos(InteracaoDialogos::semDialogosPeloAmbiente());
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // 2. The application's title.
+    // The application's title.
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel"));
     // The menu entry and the icon installed with the package.
@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     const QStringList midias = opcoes.positionalArguments();
     const QString midia = midias.isEmpty() ? QString() : QFileInfo(midias.first()).absoluteFilePath();
 
-    // 3. The data folder, then the main window.
+    // The data folder, then the main window.
     const Pastas pastas(
         Pastas::resolveDirCorrente(opcoes.value(dir), QCoreApplication::applicationDirPath()));
     TfPrincipal janela(pastas, interacao);
@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     // Tests that drive the program from outside find its widgets here.
     SondaTeste::instalaSePedida(&app);
 
-    // 4. The message loop, until the main window closes.
+    // The message loop, until the main window closes.
     janela.show();
     if (!midia.isEmpty()) {
         QTimer::singleShot(0, &janela, [&janela, midia] {

@@ -160,23 +160,23 @@ TfPrincipal::TfPrincipal(const Pastas &pastas, Interacao &interacao, QWidget *pa
     m_versoes = new TfVersoes(this);
 
     // Creation steps, in order.
-    m_pastas.CriaDiretorios();                                             // 1
-    criaDocumentoParametros();                                             // 2
-    setWindowTitle(VersaoAtual() + QStringLiteral(" ß - ")                 // 3
+    m_pastas.CriaDiretorios();
+    criaDocumentoParametros();
+    setWindowTitle(VersaoAtual() + QStringLiteral(" ß - ")
                    + QStringLiteral("Quorvel  -  Diretório: ")
                    + QDir::toNativeSeparators(m_pastas.DirCorrente()));
-    criaListasDeTrabalho();                                                // 4
-    recuperaEmpresas();                                                    // 5, 7
+    criaListasDeTrabalho();
+    recuperaEmpresas();
     // The FEM table of the last import, as quorvel-cli loads it, so both
     // make the same declaration from the same data.
     CarregaTabelaFEMInicial(m_sessao->dm, m_pastas);
-    mostraApuracao(false);                                                 // 6
+    mostraApuracao(false);
     m_guias->setTabVisible(GuiaEmpresas, true);
     m_guias->setTabVisible(GuiaMidias, true);
     reiniciaGuia(m_guias, GuiaEmpresas);
     reiniciaGuia(m_empresas->PageControl2(), PaginaEmpresas::Lista);
     reiniciaGuia(m_apuracao->PageControl3());
-    montaParametros();                                                     // 8
+    montaParametros();
 
     ligaSinais();
     ligaMenus();
@@ -876,7 +876,7 @@ void TfPrincipal::ativa()
     if (m_ativando || m_tag < 0)
         return;
     m_ativando = true;
-    m_passoAtivacao = 1;
+    m_passoAtivacao = PassoAtivacao::Inicio;
     m_rede.reset();
     continuaAtivacao();
 }
@@ -896,51 +896,51 @@ void TfPrincipal::continuaAtivacao()
             return;
         }
         switch (m_passoAtivacao) {
-        case 1: {
-            reiniciaGuias();                               // 1
+        case PassoAtivacao::Inicio: {
+            reiniciaGuias();
             registraSubGuiaEmpresas(m_empresas->PageControl2()->currentIndex());
             m_sessao->cadastro.abaAtiva = AbaParametros::Finalidade;
-            preparaVisualizador();                         // 2
+            preparaVisualizador();
             m_acessoAtivacao = acessoGerencial();
-            m_topo->btMensagensHttp()->setVisible(m_acessoAtivacao.master); // 3
-            habilitaListaEmpresas(false);                  // 4
-            m_passoAtivacao = 5;
+            m_topo->btMensagensHttp()->setVisible(m_acessoAtivacao.master);
+            habilitaListaEmpresas(false);
+            m_passoAtivacao = PassoAtivacao::InternetEVersao;
             break;
         }
-        case 5:
-            verificaInternetEVersao();                     // 5
+        case PassoAtivacao::InternetEVersao:
+            verificaInternetEVersao();
             if (m_aguardaRede)
                 return;
             if (m_encerrando) {                            // a new version is being installed
                 termina();
                 return;
             }
-            m_passoAtivacao = 6;
+            m_passoAtivacao = PassoAtivacao::Listas;
             break;
-        case 6:
-            migraInstalacaoAnterior();                     // 6
-            geraListaEmpresas();                           // 7, 8
-            preparaPesquisaNCM();                          // 9
+        case PassoAtivacao::Listas:
+            migraInstalacaoAnterior();
+            geraListaEmpresas();
+            preparaPesquisaNCM();
             m_apuracao->mostraTabelaFEM(false);
-            m_passoAtivacao = 10;
+            m_passoAtivacao = PassoAtivacao::TabelaNcm;
             break;
-        case 10:
-            carregaTabelaNCM();                            // 10
+        case PassoAtivacao::TabelaNcm:
+            carregaTabelaNCM();
             if (m_aguardaRede)
                 return;
-            m_passoAtivacao = 11;
+            m_passoAtivacao = PassoAtivacao::Conclusao;
             break;
-        default: {
-            if (!decidePrimeiroUso()) {                    // 11
+        case PassoAtivacao::Conclusao: {
+            if (!decidePrimeiroUso()) {
                 termina();
                 close();
                 return;
             }
-            habilitaListaEmpresas(true);                   // 12
+            habilitaListaEmpresas(true);
             limpaDigitacaoDireta();
-            aplicaAcessoGerencial(m_acessoAtivacao);       // 13
-            m_interacao.status(QStringLiteral("Concluído")); // 14
-            removeVersaoAnterior();                        // 15
+            aplicaAcessoGerencial(m_acessoAtivacao);
+            m_interacao.status(QStringLiteral("Concluído"));
+            removeVersaoAnterior();
             termina();
             atualizaEstado();
             return;
@@ -1173,7 +1173,7 @@ void TfPrincipal::carregaTabelaNCM()
         baixa = m_servicos.download;
     } else if (m_conectado) {
         // The published copy comes away from the window (started with the
-        // version document when step 5 ran here).
+        // version document when the version check ran here).
         if (!m_rede || !m_rede->fazTabela)
             iniciaTrabalhoRede(false, false, true);
         if (!m_rede->tabelaPronta) {
@@ -1272,10 +1272,10 @@ void TfPrincipal::embaralhaCampoComFoco()
 void TfPrincipal::closeEvent(QCloseEvent *evento)
 {
     if (m_tag >= 0) {
-        m_tag = -1;                                        // 1
-        gravaEmpresaSelecionada();                         // 2
-        cancelaEdicaoEstoque();                            // 3
-        if (estoqueComAlteracoes()) {                      // 4
+        m_tag = -1; // closing: the activation steps stop
+        gravaEmpresaSelecionada();
+        cancelaEdicaoEstoque();
+        if (estoqueComAlteracoes()) {
             const Botao resposta = m_interacao.pergunta(
                 QStringLiteral("Há dados não salvos!\nDeseja salvá-los?"), QStringLiteral("Atenção"),
                 {Botao::Sim, Botao::Nao, Botao::Cancelar}, Botao::Sim);
@@ -1283,7 +1283,7 @@ void TfPrincipal::closeEvent(QCloseEvent *evento)
                 gravaEstoque();
         }
         // Also after saving the stock: company changes must not be lost.
-        gravaEmpresasAlteradas();                          // 5
+        gravaEmpresasAlteradas();
     }
     evento->accept();
 }

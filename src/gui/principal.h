@@ -137,8 +137,9 @@ public:
 
     // The activation steps; run whenever the window becomes active after
     // another window of the program (a dialog) or for the first time.
-    // The real network work of steps 5 and 10 (connection check, version
-    // document, published NCM table) runs away from the window: the steps
+    // The real network work of the connection and version check and of the
+    // NCM table load (connection check, version document, published NCM
+    // table) runs away from the window: the steps
     // wait for it without holding the window, and go on, in order, when each
     // result arrives. An activation that comes meanwhile is the one running.
     void ativa();
@@ -192,11 +193,11 @@ Q_SIGNALS:
     // not handle (stock grid, save and generate buttons).
     void efeitoTela(const quorvel::EfeitoTela &efeito);
     // Activation steps that other pages carry out.
-    void visualizadorPreparado(int camposEstruturais);  // step 2
-    void acessoGerencialDefinido(const quorvel::AcessoGerencial &acesso); // steps 3, 13
-    void pesquisaNcmPreparada();                         // step 9
-    void tabelaNcmCarregada(bool carregada);             // step 10
-    void digitacaoDiretaLimpa();                         // step 12
+    void visualizadorPreparado(int camposEstruturais);
+    void acessoGerencialDefinido(const quorvel::AcessoGerencial &acesso);
+    void pesquisaNcmPreparada();
+    void tabelaNcmCarregada(bool carregada);
+    void digitacaoDiretaLimpa();
     // Esc was pressed (the NCM filter is already off): clear the search box.
     void teclaEsc();
     void conexaoVerificada(bool conectado);
@@ -205,40 +206,42 @@ protected:
     // --- Activation, in order ----------------------------------------------
     // Each step does its part through the core; tests replace them to watch
     // the order.
-    // 2: preset the viewer's column-title style ("CamposEstruturais").
+    // Preset the viewer's column-title style ("CamposEstruturais").
     virtual void preparaVisualizador();
-    // 3, 13: who may use the management controls.
+    // Who may use the management controls (asked at the start, applied at
+    // the end).
     virtual AcessoGerencial acessoGerencial() const;
-    // 4 (false) and 12 (true): the company list is disabled while starting.
+    // The company list is disabled while starting (false), enabled at the
+    // end (true).
     virtual void habilitaListaEmpresas(bool habilitada);
-    // 5: internet check and, when connected, the version check (may end the
+    // Internet check and, when connected, the version check (may end the
     // program to install a new version).
     virtual void verificaInternetEVersao();
-    // 6: copy the files of an earlier installation.
+    // Copy the files of an earlier installation.
     virtual void migraInstalacaoAnterior();
-    // 7, 8: ConsiderarProcedimento off; build the company list.
+    // ConsiderarProcedimento off; build the company list.
     virtual void geraListaEmpresas();
-    // 9: NCM search box and stock grid titles (the "Tabela FEM" sub-tab is
+    // NCM search box and stock grid titles (the "Tabela FEM" sub-tab is
     // hidden here by the window itself).
     virtual void preparaPesquisaNCM();
-    // 10: load the NCM table.
+    // Load the NCM table.
     virtual void carregaTabelaNCM();
-    // 11: first-run decision; returns false when the program must end.
+    // First-run decision; returns false when the program must end.
     virtual bool decidePrimeiroUso();
-    // 12: clear the direct-entry boxes.
+    // Clear the direct-entry boxes.
     virtual void limpaDigitacaoDireta();
-    // 15: remove the program this one replaced.
+    // Remove the program this one replaced.
     virtual void removeVersaoAnterior();
 
-    // --- Close, in order (step 1, the tag, is the window's) -----------------
-    // 2: write the current company's state registration to "Selecionada".
+    // --- Close, in order (the window first marks itself closing) -----------
+    // Write the current company's state registration to "Selecionada".
     virtual void gravaEmpresaSelecionada();
-    // 3: cancel a pending edit of the stock table.
+    // Cancel a pending edit of the stock table.
     virtual void cancelaEdicaoEstoque();
-    // 4: the stock table has unsaved changes / save the stock file.
+    // The stock table has unsaved changes / save the stock file.
     virtual bool estoqueComAlteracoes() const;
     virtual void gravaEstoque();
-    // 5: write the company file and its backup if companies changed.
+    // Write the company file and its backup if companies changed.
     virtual void gravaEmpresasAlteradas();
 
     // --- Tabs and keys ----------------------------------------------------
@@ -299,7 +302,11 @@ private:
     PaginaMidias *m_paginaMidias = nullptr;
     int m_tag = 0;
     bool m_ativando = false;
-    int m_passoAtivacao = 0;      // next activation step to run
+    // The next group of activation steps to run: the ones before the
+    // network, the connection and version check, the lists, the NCM table
+    // load, and the ones after it.
+    enum class PassoAtivacao { Inicio, InternetEVersao, Listas, TabelaNcm, Conclusao };
+    PassoAtivacao m_passoAtivacao = PassoAtivacao::Inicio;
     AcessoGerencial m_acessoAtivacao;
     bool m_aguardaRede = false;   // the current step waits for the network
     std::shared_ptr<TrabalhoRede> m_rede; // this activation's network work

@@ -276,50 +276,52 @@ bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *e
     return true;
 }
 
-bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro)
-{
-    auto falha = [&](const QString &texto) {
-        if (erro)
-            *erro = texto;
-        return false;
-    };
-    auto corrompido = [&](const QString &detalhe) {
-        return falha(QStringLiteral("O arquivo %1 está corrompido: %2.").arg(nomeArquivo, detalhe));
-    };
+namespace {
 
+QString corrompido(const QString &nomeArquivo, const QString &detalhe)
+{
+    return QStringLiteral("O arquivo %1 está corrompido: %2.").arg(nomeArquivo, detalhe);
+}
+
+// The signature, the format version, the total size and the CRC-32; the
+// message of the first that fails, empty when all hold.
+QString erroDoEnvelope(const QByteArray &dados, const QString &nomeArquivo)
+{
     if (dados.size() < qsizetype(sizeof kAssinatura)
         || std::memcmp(dados.constData(), kAssinatura, sizeof kAssinatura) != 0)
-        return falha(QStringLiteral("O arquivo %1 não é um arquivo de tabela do Quorvel.").arg(nomeArquivo));
+        return QStringLiteral("O arquivo %1 não é um arquivo de tabela do Quorvel.").arg(nomeArquivo);
     if (dados.size() < kTamanhoCabecalho + kTamanhoCrc)
-        return falha(QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo));
+        return QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo);
 
     Leitor cab(dados.constData() + sizeof kAssinatura, dados.size() - qsizetype(sizeof kAssinatura));
     const quint16 versao = cab.u16();
     cab.u16();
     const quint64 total = cab.u64();
     if (versao != VersaoArquivoTabela)
-        return falha(QStringLiteral("O arquivo %1 foi gravado em uma versão não suportada do formato de tabela (%2).")
-                         .arg(nomeArquivo)
-                         .arg(versao));
+        return QStringLiteral("O arquivo %1 foi gravado em uma versão não suportada do formato de tabela (%2).")
+            .arg(nomeArquivo)
+            .arg(versao);
     if (total > quint64(dados.size()))
-        return falha(QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo));
+        return QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo);
     if (total < quint64(dados.size()))
-        return corrompido(QStringLiteral("há dados após o fim da tabela"));
+        return corrompido(nomeArquivo, QStringLiteral("há dados após o fim da tabela"));
 
     const qsizetype corpo = dados.size() - kTamanhoCrc;
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(dados.constData()), uInt(corpo));
     quint32 crcGravado;
     std::memcpy(&crcGravado, dados.constData() + corpo, sizeof crcGravado);
     if (quint32(crc) != qFromLittleEndian(crcGravado))
-        return falha(
-            QStringLiteral("O arquivo %1 está corrompido (soma de verificação não confere).").arg(nomeArquivo));
+        return QStringLiteral("O arquivo %1 está corrompido (soma de verificação não confere).").arg(nomeArquivo);
+    return QString();
+}
 
-    // Structure, checked in full before the table is touched.
-    Leitor l(dados.constData() + kTamanhoCabecalho, corpo - kTamanhoCabecalho);
+// The field definitions: their count, kinds, sizes and distinct names; the
+// message of the first fault, empty when they are sound.
+QString leDefinicoesCampos(Leitor &l, QVector<CampoArquivo> &campos, const QString &nomeArquivo)
+{
     const quint32 nCampos = l.u32();
     if (l.falhou || nCampos > kMaximoCampos || quint64(nCampos) * 7 > quint64(l.restante()))
-        return corrompido(QStringLiteral("quantidade de campos inválida (%1)").arg(nCampos));
-    QVector<CampoArquivo> campos;
+        return corrompido(nomeArquivo, QStringLiteral("quantidade de campos inválida (%1)").arg(nCampos));
     campos.reserve(int(nCampos));
     QSet<QString> nomes;
     for (quint32 i = 0; i < nCampos; ++i) {
@@ -329,52 +331,56 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
         const quint16 tamNome = l.u16();
         const QByteArray nome = l.bytes(tamNome);
         if (l.falhou)
-            return corrompido(QStringLiteral("definição de campo incompleta"));
+            return corrompido(nomeArquivo, QStringLiteral("definição de campo incompleta"));
         if (!tipoValido(tipo))
-            return corrompido(QStringLiteral("tipo de campo desconhecido (%1)").arg(tipo));
+            return corrompido(nomeArquivo, QStringLiteral("tipo de campo desconhecido (%1)").arg(tipo));
         if (tamNome == 0 || tamNome > kMaximoNome)
-            return corrompido(QStringLiteral("nome de campo inválido"));
+            return corrompido(nomeArquivo, QStringLiteral("nome de campo inválido"));
         if (c.tamanho > kMaximoTamanhoCampo)
-            return corrompido(QStringLiteral("tamanho de campo inválido (%1)").arg(c.tamanho));
+            return corrompido(nomeArquivo, QStringLiteral("tamanho de campo inválido (%1)").arg(c.tamanho));
         c.tipo = TipoCampo(tipo);
         c.nome = QString::fromUtf8(nome);
         if (nomes.contains(c.nome.toUpper()))
-            return corrompido(QStringLiteral("campo repetido (%1)").arg(c.nome));
+            return corrompido(nomeArquivo, QStringLiteral("campo repetido (%1)").arg(c.nome));
         nomes.insert(c.nome.toUpper());
         campos.append(c);
     }
-    const quint64 nLinhas = l.u64();
-    if (l.falhou)
-        return corrompido(QStringLiteral("quantidade de registros ausente"));
-    // Every cell takes at least one byte.
-    if ((nCampos == 0 && nLinhas != 0)
-        || (nCampos > 0 && nLinhas > quint64(l.restante()) / nCampos)
-        || (nCampos > 0 && nLinhas > kMaximoCelulas / nCampos))
-        return corrompido(QStringLiteral("quantidade de registros incompatível com o tamanho do arquivo (%1)")
-                              .arg(nLinhas));
-    const char *inicioLinhas = dados.constData() + (corpo - l.restante());
+    return QString();
+}
+
+// Every record walked without loading anything: each value's mark and its
+// bytes inside the data, nothing left after the last record.
+QString erroDosRegistros(Leitor &l, const QVector<CampoArquivo> &campos, quint64 nLinhas,
+                         const QString &nomeArquivo)
+{
     for (quint64 r = 0; r < nLinhas; ++r) {
         for (const CampoArquivo &c : campos) {
             const quint8 marca = l.u8();
             if (l.falhou)
-                return corrompido(QStringLiteral("registro %1 incompleto").arg(r + 1));
+                return corrompido(nomeArquivo, QStringLiteral("registro %1 incompleto").arg(r + 1));
             if (marca > 1)
-                return corrompido(QStringLiteral("marca de valor inválida no registro %1").arg(r + 1));
+                return corrompido(nomeArquivo, QStringLiteral("marca de valor inválida no registro %1").arg(r + 1));
             if (marca == 0)
                 continue;
             if (c.tipo == TipoCampo::Texto) {
                 const quint32 n = l.u32();
                 if (l.falhou || !l.pula(n))
-                    return corrompido(QStringLiteral("texto além do fim dos dados no registro %1").arg(r + 1));
+                    return corrompido(nomeArquivo,
+                                      QStringLiteral("texto além do fim dos dados no registro %1").arg(r + 1));
             } else if (!l.pula(8)) {
-                return corrompido(QStringLiteral("registro %1 incompleto").arg(r + 1));
+                return corrompido(nomeArquivo, QStringLiteral("registro %1 incompleto").arg(r + 1));
             }
         }
     }
     if (l.restante() != 0)
-        return corrompido(QStringLiteral("há dados após o último registro"));
+        return corrompido(nomeArquivo, QStringLiteral("há dados após o último registro"));
+    return QString();
+}
 
-    // Load.
+// The table takes the file's fields when it has none, else is emptied; each
+// field of the file goes to the table's field of the same name (-1: none).
+void preparaCampos(Tabela &tabela, QVector<CampoArquivo> &campos)
+{
     if (tabela.quantidadeCampos() == 0) {
         QVector<Campo> defs;
         for (const CampoArquivo &c : campos) {
@@ -391,41 +397,85 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
     }
     for (CampoArquivo &c : campos)
         c.destino = tabela.indiceCampo(c.nome);
+}
 
-    Leitor v(inicioLinhas, dados.constData() + corpo - inicioLinhas);
-    {
-        Tabela::Carga carga(tabela, int(nLinhas));
-        for (quint64 r = 0; r < nLinhas; ++r) {
-            carga.novaLinha();
-            for (const CampoArquivo &c : campos) {
-                if (v.u8() == 0)
+// The records, already checked, loaded into the table's fields; a text
+// going to a field of another kind is converted (null when it cannot be).
+void carregaRegistros(Tabela &tabela, const QVector<CampoArquivo> &campos, Leitor &v, quint64 nLinhas)
+{
+    Tabela::Carga carga(tabela, int(nLinhas));
+    for (quint64 r = 0; r < nLinhas; ++r) {
+        carga.novaLinha();
+        for (const CampoArquivo &c : campos) {
+            if (v.u8() == 0)
+                continue;
+            const TipoCampo destino = c.destino >= 0 ? tabela.campo(c.destino).tipo : c.tipo;
+            const bool mesmoTipo = destino == c.tipo;
+            if (c.tipo == TipoCampo::Texto) {
+                const QString t = QString::fromUtf8(v.bytes(v.u32()));
+                if (c.destino < 0)
                     continue;
-                const TipoCampo destino = c.destino >= 0 ? tabela.campo(c.destino).tipo : c.tipo;
-                const bool mesmoTipo = destino == c.tipo;
-                if (c.tipo == TipoCampo::Texto) {
-                    const QString t = QString::fromUtf8(v.bytes(v.u32()));
-                    if (c.destino < 0)
-                        continue;
-                    if (mesmoTipo)
-                        carga.defineTexto(c.destino, t);
-                    else if (!carga.defineTextoConvertido(c.destino, t))
-                        carga.defineNulo(c.destino);
-                } else if (c.tipo == TipoCampo::Flutuante) {
-                    const double d = v.f64();
-                    if (c.destino >= 0)
-                        carga.defineReal(c.destino, d);
-                } else {
-                    const qint64 i = v.i64();
-                    if (c.destino < 0)
-                        continue;
-                    if (c.tipo == TipoCampo::Inteiro)
-                        carga.defineInteiro(c.destino, i);
-                    else
-                        carga.defineValor(c.destino, valorDoInteiro(c.tipo, i));
-                }
+                if (mesmoTipo)
+                    carga.defineTexto(c.destino, t);
+                else if (!carga.defineTextoConvertido(c.destino, t))
+                    carga.defineNulo(c.destino);
+            } else if (c.tipo == TipoCampo::Flutuante) {
+                const double d = v.f64();
+                if (c.destino >= 0)
+                    carga.defineReal(c.destino, d);
+            } else {
+                const qint64 i = v.i64();
+                if (c.destino < 0)
+                    continue;
+                if (c.tipo == TipoCampo::Inteiro)
+                    carga.defineInteiro(c.destino, i);
+                else
+                    carga.defineValor(c.destino, valorDoInteiro(c.tipo, i));
             }
         }
     }
+}
+
+} // namespace
+
+bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro)
+{
+    auto falha = [&](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+
+    const QString envelope = erroDoEnvelope(dados, nomeArquivo);
+    if (!envelope.isEmpty())
+        return falha(envelope);
+
+    // Structure, checked in full before the table is touched.
+    const qsizetype corpo = dados.size() - kTamanhoCrc;
+    Leitor l(dados.constData() + kTamanhoCabecalho, corpo - kTamanhoCabecalho);
+    QVector<CampoArquivo> campos;
+    const QString definicoes = leDefinicoesCampos(l, campos, nomeArquivo);
+    if (!definicoes.isEmpty())
+        return falha(definicoes);
+    const quint64 nCampos = quint64(campos.size());
+    const quint64 nLinhas = l.u64();
+    if (l.falhou)
+        return falha(corrompido(nomeArquivo, QStringLiteral("quantidade de registros ausente")));
+    // Every cell takes at least one byte.
+    if ((nCampos == 0 && nLinhas != 0)
+        || (nCampos > 0 && nLinhas > quint64(l.restante()) / nCampos)
+        || (nCampos > 0 && nLinhas > kMaximoCelulas / nCampos))
+        return falha(corrompido(nomeArquivo,
+                                QStringLiteral("quantidade de registros incompatível com o tamanho do arquivo (%1)")
+                                    .arg(nLinhas)));
+    const char *inicioLinhas = dados.constData() + (corpo - l.restante());
+    const QString registros = erroDosRegistros(l, campos, nLinhas, nomeArquivo);
+    if (!registros.isEmpty())
+        return falha(registros);
+
+    preparaCampos(tabela, campos);
+    Leitor v(inicioLinhas, dados.constData() + corpo - inicioLinhas);
+    carregaRegistros(tabela, campos, v, nLinhas);
     tabela.primeiro();
     return true;
 }

@@ -1,4 +1,4 @@
-#include "stock/adaptadores_tabela.h" // first: see there
+#include "stock/adaptadores_tabela.h"
 
 #include "app/ligacoes.h"
 

@@ -163,14 +163,14 @@ void RegrasTabelas::derivaCodigos(Tabela &t)
 
 bool RegrasTabelas::EmpresaAntesDePostar(Tabela &t)
 {
-    // 1. The "Sobre" sub-tab refuses every post.
+    // The "Sobre" sub-tab refuses every post.
     if (tela.subAbaEmpresas == SubAbaEmpresas::Sobre)
         return false;
     if (!ConsiderarProcedimento || !t.emEdicao())
         return true;
 
     const bool cadastroAtivo = tela.subAbaEmpresas == SubAbaEmpresas::Cadastro;
-    // 2. Validation.
+    // The company form validates the record.
     if (cadastroAtivo) {
         const QString mensagem = validaEmpresa ? validaEmpresa(t) : QString();
         if (!mensagem.isEmpty()) {
@@ -180,13 +180,14 @@ bool RegrasTabelas::EmpresaAntesDePostar(Tabela &t)
             return false;
         }
     }
-    // 3 to 5; any failure refuses the post (6).
+    // Codes derived from the texts, the media brought up to date and the
+    // ID given; any failure refuses the post.
     try {
         if (cadastroAtivo) {
             derivaCodigos(t);
             atualizaMidias();
         }
-        // 5. A new company always ends with its own ID: the step runs on
+        // A new company always ends with its own ID: the step runs on
         // every post with active rules, whatever the sub-tab, for a new
         // record still holding a provisional ID (<= MaiorID) and for any
         // record without an ID.

@@ -984,15 +984,10 @@ bool Tabela::edita()
     return true;
 }
 
-bool Tabela::posta()
+// False, with the message in m_ultimoErro, when a required field is null
+// (or an empty text).
+bool Tabela::obrigatoriosPreenchidos()
 {
-    if (!emEdicao())
-        return true;
-    m_ultimoErro.clear();
-    if (m_eventosAtivos && eventos.antesDePostar && !eventos.antesDePostar(*this))
-        return false;
-    if (!emEdicao()) // a hook cancelled
-        return false;
     for (int f = 0; f < m_campos.size(); ++f) {
         const Celula &c = m_buffer[size_t(f)];
         if (m_campos.at(f).obrigatorio && (c.nulo || (m_campos.at(f).tipo == TipoCampo::Texto && c.s.isEmpty()))) {
@@ -1000,56 +995,59 @@ bool Tabela::posta()
             return false;
         }
     }
-    const bool novo = m_estado == EstadoTabela::Insercao;
-    const bool avisa = m_controlesDesabilitados == 0;
-    int slot;
-    int antes = -1; // position in the view before the post (edit)
-    if (novo) {
-        slot = novoSlot();
-        for (int f = 0; f < m_campos.size(); ++f)
-            gravaCelula(slot, f, m_buffer[size_t(f)]);
-        // Natural order: before the current row for insere, at the end otherwise.
-        const int atual = (m_linhaAntesDaInsercao >= 0 && m_linhaAntesDaInsercao < int(m_visao.size()))
-                              ? m_visao[size_t(m_linhaAntesDaInsercao)]
-                              : -1;
-        if (m_insercaoNoFim || atual < 0) {
-            m_ordemNatural.push_back(slot);
-        } else {
-            auto it = std::find(m_ordemNatural.begin(), m_ordemNatural.end(), atual);
-            m_ordemNatural.insert(it, slot);
-        }
-    } else {
-        slot = m_slotEditado;
-        antes = m_linha;
-        for (int f = 0; f < m_campos.size(); ++f)
-            gravaCelula(slot, f, m_buffer[size_t(f)]);
-    }
-    m_buffer.clear();
-    m_slotEditado = -1;
-    m_estado = EstadoTabela::Navegacao;
+    return true;
+}
 
-    const bool passa = m_filtro.vazio() || passaFiltro(slot);
-    if (novo) {
-        if (passa) {
-            int pos;
-            if (!m_ordemCampos.empty())
-                pos = posicaoOrdenada(slot);
-            else if (m_insercaoNoFim || m_linhaAntesDaInsercao < 0)
-                pos = int(m_visao.size());
-            else
-                pos = m_linhaAntesDaInsercao;
-            if (avisa)
-                Q_EMIT inserindoLinha(pos);
-            m_visao.insert(m_visao.begin() + pos, slot);
-            if (avisa)
-                Q_EMIT linhaInserida(pos);
-            m_linha = -2;
-            moveCursor(pos);
-        } else {
-            m_linha = -2;
-            moveCursor(m_linhaAntesDaInsercao);
-        }
-    } else if (!passa) {
+// Stores the buffer of an insertion in a new slot and places it in the
+// natural order: before the current row for insere, at the end otherwise.
+int Tabela::gravaRegistroNovo()
+{
+    const int slot = novoSlot();
+    for (int f = 0; f < m_campos.size(); ++f)
+        gravaCelula(slot, f, m_buffer[size_t(f)]);
+    const int atual = (m_linhaAntesDaInsercao >= 0 && m_linhaAntesDaInsercao < int(m_visao.size()))
+                          ? m_visao[size_t(m_linhaAntesDaInsercao)]
+                          : -1;
+    if (m_insercaoNoFim || atual < 0) {
+        m_ordemNatural.push_back(slot);
+    } else {
+        auto it = std::find(m_ordemNatural.begin(), m_ordemNatural.end(), atual);
+        m_ordemNatural.insert(it, slot);
+    }
+    return slot;
+}
+
+// An inserted record enters the view at its place (by the order, else where
+// it was inserted) and becomes current; one the filter hides leaves the
+// cursor where it was.
+void Tabela::mostraRegistroInserido(int slot, bool passa, bool avisa)
+{
+    if (!passa) {
+        m_linha = -2;
+        moveCursor(m_linhaAntesDaInsercao);
+        return;
+    }
+    int pos;
+    if (!m_ordemCampos.empty())
+        pos = posicaoOrdenada(slot);
+    else if (m_insercaoNoFim || m_linhaAntesDaInsercao < 0)
+        pos = int(m_visao.size());
+    else
+        pos = m_linhaAntesDaInsercao;
+    if (avisa)
+        Q_EMIT inserindoLinha(pos);
+    m_visao.insert(m_visao.begin() + pos, slot);
+    if (avisa)
+        Q_EMIT linhaInserida(pos);
+    m_linha = -2;
+    moveCursor(pos);
+}
+
+// An edited record leaves the view when the filter hides it now, moves when
+// the order puts it elsewhere, and is announced as changed otherwise.
+void Tabela::mostraRegistroEditado(int slot, int antes, bool passa, bool avisa)
+{
+    if (!passa) {
         if (avisa)
             Q_EMIT removendoLinha(antes);
         m_visao.erase(m_visao.begin() + antes);
@@ -1078,6 +1076,40 @@ bool Tabela::posta()
     } else if (avisa) {
         Q_EMIT linhaAlterada(antes);
     }
+}
+
+bool Tabela::posta()
+{
+    if (!emEdicao())
+        return true;
+    m_ultimoErro.clear();
+    if (m_eventosAtivos && eventos.antesDePostar && !eventos.antesDePostar(*this))
+        return false;
+    if (!emEdicao()) // a hook cancelled
+        return false;
+    if (!obrigatoriosPreenchidos())
+        return false;
+    const bool novo = m_estado == EstadoTabela::Insercao;
+    const bool avisa = m_controlesDesabilitados == 0;
+    int slot;
+    int antes = -1; // position in the view before the post (edit)
+    if (novo) {
+        slot = gravaRegistroNovo();
+    } else {
+        slot = m_slotEditado;
+        antes = m_linha;
+        for (int f = 0; f < m_campos.size(); ++f)
+            gravaCelula(slot, f, m_buffer[size_t(f)]);
+    }
+    m_buffer.clear();
+    m_slotEditado = -1;
+    m_estado = EstadoTabela::Navegacao;
+
+    const bool passa = m_filtro.vazio() || passaFiltro(slot);
+    if (novo)
+        mostraRegistroInserido(slot, passa, avisa);
+    else
+        mostraRegistroEditado(slot, antes, passa, avisa);
     m_fim = m_inicio = false;
     if (!avisa)
         m_resetPendente = true;

@@ -441,6 +441,12 @@ private:
     void mudaEstado(EstadoTabela e);
     // insere (before the current row) and acrescenta (at the end).
     bool iniciaInsercao(bool noFim);
+    // The steps of posta: the required fields, storing the buffer, and the
+    // view after an insertion or an edit.
+    bool obrigatoriosPreenchidos();
+    int gravaRegistroNovo();
+    void mostraRegistroInserido(int slot, bool passa, bool avisa);
+    void mostraRegistroEditado(int slot, int antes, bool passa, bool avisa);
     bool confirmaNavegacao();
     bool compara(int slot, int campo, const QVariant &v, OpcoesLocalizacao op) const;
     void normalizaOrdem(DefinicaoIndice &d) const;

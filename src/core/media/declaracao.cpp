@@ -312,6 +312,100 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
     DevolveBytesXml(b, p);
 }
 
+// The columns of the item element (visible or tagged text, number and date
+// fields) and of the totals (numeric fields other than rates and percentages;
+// only values and quantities other than the unit value are written).
+void colunasDoDocumento(const Tabela &t, std::vector<ColunaItem> &colunas, std::vector<ColunaTotal> &totais)
+{
+    for (int f = 0; f < t.quantidadeCampos(); ++f) {
+        const Campo &c = t.campo(f);
+        const QByteArray minusculo = c.nome.toLower().toLatin1();
+        if (c.visivel || c.tag == 1) {
+            ColunaItem ci;
+            ci.campo = f;
+            bool escreve = true;
+            switch (c.tipo) {
+            case TipoCampo::Texto:
+                ci.forma = c.nome.compare(QLatin1String("DS_PRODMERC"), Qt::CaseInsensitive) == 0 ? FormaItem::Descricao
+                                                                                                  : FormaItem::Texto;
+                break;
+            case TipoCampo::Flutuante: ci.forma = FormaItem::Numero; break;
+            case TipoCampo::Data: ci.forma = FormaItem::Data; break;
+            case TipoCampo::DataHora: ci.forma = FormaItem::DataHora; break;
+            default: escreve = false; break;
+            }
+            if (escreve) {
+                ci.abre = "   <" + minusculo + '>';
+                ci.fecha = "</" + minusculo + ">\r\n";
+                colunas.push_back(ci);
+            }
+        }
+        if (tipoNumerico(c.tipo) && !contemSemCaixa(c.nome, QLatin1String("ALQ_"))
+            && !contemSemCaixa(c.nome, QLatin1String("PC_"))) {
+            ColunaTotal ct;
+            ct.campo = f;
+            ct.inteiro = c.tipo == TipoCampo::Inteiro;
+            ct.nome = minusculo;
+            ct.escrever = !minusculo.contains("vr_unitario")
+                          && (minusculo.startsWith("vr_") || minusculo.startsWith("qt_"));
+            totais.push_back(std::move(ct));
+        }
+    }
+}
+
+void acumulaTotais(const Tabela &t, std::vector<ColunaTotal> &totais)
+{
+    for (ColunaTotal &ct : totais) {
+        if (t.nulo(ct.campo))
+            continue;
+        if (ct.inteiro)
+            ct.somaInteira += t.inteiro(ct.campo);
+        else
+            ct.soma.soma(t.real(ct.campo));
+    }
+}
+
+// The totals row of the totals table, one field per total of the same name.
+void gravaLinhaTotais(Tabela &tt, const Tabela &t, const std::vector<ColunaTotal> &totais)
+{
+    tt.esvazia();
+    Tabela::Carga carga(tt, 1);
+    carga.novaLinha();
+    for (const ColunaTotal &ct : totais) {
+        const int campo = tt.indiceCampo(t.campo(ct.campo).nome);
+        if (campo < 0)
+            continue;
+        if (ct.inteiro)
+            carga.defineInteiro(campo, ct.somaInteira);
+        else
+            carga.defineReal(campo, ct.soma.total().paraDouble());
+    }
+}
+
+// The "totalgeral" element: the written totals that are above zero.
+void acrescentaTotalGeral(QByteArray &dados, const std::vector<ColunaTotal> &totais)
+{
+    Linhas l(dados);
+    l.abre(1, "totalgeral");
+    for (const ColunaTotal &ct : totais) {
+        if (!ct.escrever)
+            continue;
+        QString valor;
+        if (ct.inteiro) {
+            if (ct.somaInteira <= 0)
+                continue;
+            valor = QString::number(ct.somaInteira);
+        } else {
+            const Decimal soma = ct.soma.total();
+            if (soma <= Decimal())
+                continue;
+            valor = FormataDecimalXml(soma);
+        }
+        dados.append("   <" + ct.nome + '>' + valor.toLatin1() + "</" + ct.nome + ">\r\n");
+    }
+    l.fecha(1, "totalgeral");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -471,43 +565,9 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
 
     r.slErros = CabecalhoRelatorioErros(dados);
 
-    // The columns of the item element and of the totals.
     std::vector<ColunaItem> colunas;
     std::vector<ColunaTotal> totais;
-    for (int f = 0; f < t.quantidadeCampos(); ++f) {
-        const Campo &c = t.campo(f);
-        const QByteArray minusculo = c.nome.toLower().toLatin1();
-        if (c.visivel || c.tag == 1) {
-            ColunaItem ci;
-            ci.campo = f;
-            bool escreve = true;
-            switch (c.tipo) {
-            case TipoCampo::Texto:
-                ci.forma = c.nome.compare(QLatin1String("DS_PRODMERC"), Qt::CaseInsensitive) == 0 ? FormaItem::Descricao
-                                                                                                  : FormaItem::Texto;
-                break;
-            case TipoCampo::Flutuante: ci.forma = FormaItem::Numero; break;
-            case TipoCampo::Data: ci.forma = FormaItem::Data; break;
-            case TipoCampo::DataHora: ci.forma = FormaItem::DataHora; break;
-            default: escreve = false; break;
-            }
-            if (escreve) {
-                ci.abre = "   <" + minusculo + '>';
-                ci.fecha = "</" + minusculo + ">\r\n";
-                colunas.push_back(ci);
-            }
-        }
-        if (tipoNumerico(c.tipo) && !contemSemCaixa(c.nome, QLatin1String("ALQ_"))
-            && !contemSemCaixa(c.nome, QLatin1String("PC_"))) {
-            ColunaTotal ct;
-            ct.campo = f;
-            ct.inteiro = c.tipo == TipoCampo::Inteiro;
-            ct.nome = minusculo;
-            ct.escrever = !minusculo.contains("vr_unitario")
-                          && (minusculo.startsWith("vr_") || minusculo.startsWith("qt_"));
-            totais.push_back(std::move(ct));
-        }
-    }
+    colunasDoDocumento(t, colunas, totais);
 
     std::vector<QString> textos(colunas.size());
     const int passo = std::max(1, total / 500);
@@ -531,54 +591,14 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
                     t.cancela();
             }
         }
-        for (ColunaTotal &ct : totais) {
-            if (t.nulo(ct.campo))
-                continue;
-            if (ct.inteiro)
-                ct.somaInteira += t.inteiro(ct.campo);
-            else
-                ct.soma.soma(t.real(ct.campo));
-        }
+        acumulaTotais(t, totais);
         if (r.slErros.size() <= 2)
             acrescentaRegistro(r.dados, t, colunas, textos);
     }
 
-    // The totals row.
-    if (contexto.totais) {
-        Tabela &tt = *contexto.totais;
-        tt.esvazia();
-        Tabela::Carga carga(tt, 1);
-        carga.novaLinha();
-        for (const ColunaTotal &ct : totais) {
-            const int campo = tt.indiceCampo(t.campo(ct.campo).nome);
-            if (campo < 0)
-                continue;
-            if (ct.inteiro)
-                carga.defineInteiro(campo, ct.somaInteira);
-            else
-                carga.defineReal(campo, ct.soma.total().paraDouble());
-        }
-    }
-
-    Linhas l(r.dados);
-    l.abre(1, "totalgeral");
-    for (const ColunaTotal &ct : totais) {
-        if (!ct.escrever)
-            continue;
-        QString valor;
-        if (ct.inteiro) {
-            if (ct.somaInteira <= 0)
-                continue;
-            valor = QString::number(ct.somaInteira);
-        } else {
-            const Decimal soma = ct.soma.total();
-            if (soma <= Decimal())
-                continue;
-            valor = FormataDecimalXml(soma);
-        }
-        r.dados.append("   <" + ct.nome + '>' + valor.toLatin1() + "</" + ct.nome + ">\r\n");
-    }
-    l.fecha(1, "totalgeral");
+    if (contexto.totais)
+        gravaLinhaTotais(*contexto.totais, t, totais);
+    acrescentaTotalGeral(r.dados, totais);
     return r;
 }
 

@@ -72,6 +72,43 @@ QString nomeSeguro(const QString &nome)
     return RetornaNomeArquivoSeguro(nome);
 }
 
+// Why the grid cannot give the declaration asked for: no items, or items where
+// "without movement" was asked. Empty when it can.
+QString recusaDaGrade(const Tabela &estoque, bool gerarSemMovimento)
+{
+    const int linhas = estoque.quantidade();
+    if (!gerarSemMovimento && linhas <= 1) {
+        const int campo = estoque.indiceCampo(QStringLiteral("NR_REGISTRO"));
+        if (linhas == 0 || campo < 0 || estoque.inteiro(campo) == 0)
+            return kSemDados;
+    }
+    if (gerarSemMovimento && linhas == 1)
+        return kLinhaInicializada;
+    if (gerarSemMovimento && linhas > 1)
+        return kDadosIncompativeis;
+    return QString();
+}
+
+// The regime-purpose code that the document's name carries must be one of
+// the valid codes.
+bool codigoDaDeclaracaoValido(const DadosDeclaracao &dados)
+{
+    const QString codigo = QFileInfo(dados.ArquivoEstoque_Xml).fileName().mid(16, 3);
+    return codigo.size() == 3 && DocumentoParametros::codigoNaLista(dados.RegimeFinaModaValidas, codigo);
+}
+
+// Asks before generating (No is the default): typed items whether the entry
+// is finished, imported ones for a confirmation. A typed declaration without
+// movement is not asked about.
+bool confirmaGeracao(const DadosDeclaracao &dados, bool gerarSemMovimento, Interacao &interacao)
+{
+    const bool digitada = dados.FL_ORIGEMDADOS == QLatin1String("1");
+    if (gerarSemMovimento && digitada)
+        return true;
+    return digitada ? interacao.confirma(kPerguntaDigitada, QStringLiteral("Aviso"), Botao::Nao)
+                    : interacao.confirma(kPerguntaImportada, QStringLiteral("Confirmação"), Botao::Nao);
+}
+
 } // namespace
 
 QString TituloRelatorioValidacao(const DadosDeclaracao &dados)
@@ -117,32 +154,22 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
             ganchos.abreCadastroEmpresa();
     };
 
-    // 1.
+    // The NCM description errors of an earlier run are forgotten.
     if (ganchos.slErrosDescNCM)
         ganchos.slErrosDescNCM->clear();
     if (ganchos.ErrosNcmRelevantes)
         *ganchos.ErrosNcmRelevantes = 0;
 
     const int linhas = estoque.quantidade();
-    // 2.
-    if (!gerarSemMovimento && linhas <= 1) {
-        const int campo = estoque.indiceCampo(QStringLiteral("NR_REGISTRO"));
-        if (linhas == 0 || campo < 0 || estoque.inteiro(campo) == 0)
-            return recusa(kSemDados);
-    }
-    // 4.
-    if (gerarSemMovimento && linhas == 1)
-        return recusa(kLinhaInicializada);
-    if (gerarSemMovimento && linhas > 1)
-        return recusa(kDadosIncompativeis);
-    // 5.
-    const QString codigo = QFileInfo(dados.ArquivoEstoque_Xml).fileName().mid(16, 3);
-    if (codigo.size() != 3 || !DocumentoParametros::codigoNaLista(dados.RegimeFinaModaValidas, codigo)) {
+    const QString recusaGrade = recusaDaGrade(estoque, gerarSemMovimento);
+    if (!recusaGrade.isEmpty())
+        return recusa(recusaGrade);
+    if (!codigoDaDeclaracaoValido(dados)) {
         recusa(kReviseParametros);
         abreCadastro();
         return r;
     }
-    // 6.
+    // The items are read in NR_REGISTRO order.
     std::unique_ptr<OrdemPorRegistro> ordem;
     if (linhas > 0) {
         interacao.status(QStringLiteral("Indexando o arquivo. Aguarde..."));
@@ -150,7 +177,7 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         interacao.status(QStringLiteral("Arquivo indexado"));
         interacao.status(QString());
     }
-    // 7.
+    // The company must pass its validation.
     if (ganchos.validaEmpresa) {
         const QString mensagem = ganchos.validaEmpresa();
         if (!mensagem.isEmpty()) {
@@ -160,7 +187,7 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         }
     }
 
-    // 8. From here on every way out saves pending stock changes (14.).
+    // From here on every way out saves pending stock changes.
     struct GravaNoFim
     {
         const GanchosGeracao &g;
@@ -171,26 +198,21 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         }
     };
     r.slErros.clear();
-    const bool digitada = dados.FL_ORIGEMDADOS == QLatin1String("1");
-    if (!gerarSemMovimento || !digitada) {
-        const bool sim = digitada ? interacao.confirma(kPerguntaDigitada, QStringLiteral("Aviso"), Botao::Nao)
-                                  : interacao.confirma(kPerguntaImportada, QStringLiteral("Confirmação"), Botao::Nao);
-        if (!sim) {
-            GravaNoFim grava{ganchos};
-            r.desfecho = DesfechoGeracao::NaoConfirmada;
-            return r;
-        }
+    if (!confirmaGeracao(dados, gerarSemMovimento, interacao)) {
+        GravaNoFim grava{ganchos};
+        r.desfecho = DesfechoGeracao::NaoConfirmada;
+        return r;
     }
     GravaNoFim grava{ganchos};
 
     try {
-        // 9.
+        // The NCM table for the item rules; the table rules rest meanwhile.
         if (ganchos.preparaTabelaNcm)
             ganchos.preparaTabelaNcm();
         if (ganchos.ConsiderarProcedimento)
             *ganchos.ConsiderarProcedimento = false;
 
-        // 10.
+        // Every item validated and written.
         ContextoItensXML contexto;
         contexto.validaItem = ganchos.validaItem;
         contexto.totais = ganchos.totais;
@@ -200,7 +222,7 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         if (conteudo.itensAlterados > 0 && ganchos.estoqueAlterado)
             ganchos.estoqueAlterado();
 
-        // 11, 12.
+        // The validation report: a cancelled run or errors write nothing.
         r.slErros = conteudo.slErros;
         r.tituloRelatorio = TituloRelatorioValidacao(dados);
         r.caminhoRelatorio = CaminhoRelatorioValidacao(dados);
@@ -217,7 +239,7 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
             return r;
         }
 
-        // 13.
+        // The document, sealed, replaces the previous one when the user agrees.
         r.slErros.clear();
         const bool gravou =
             GravaCabecalhoArquivoXML(dados.ArquivoEstoque_Xml, std::move(conteudo.dados), true, dados, interacao);

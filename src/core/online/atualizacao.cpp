@@ -131,6 +131,46 @@ QString MensagemInstaladorNaoVerificado(const QString &paginaAplicativo)
         + paginaAplicativo + QStringLiteral("), que será aberta agora.");
 }
 
+namespace {
+
+// The version document, downloaded afresh to `caminhoDocumento` and read;
+// nothing when it cannot be downloaded or read: an old copy left in the
+// folder says nothing about today's version.
+std::optional<DocumentoVersao> baixaDocumentoVersao(const ContextoAtualizacao &contexto,
+                                                    const QString &caminhoDocumento, Interacao &interacao)
+{
+    OpcoesDownload opcoesDocumento = contexto.opcoesDocumento;
+    if (!opcoesDocumento.interacao)
+        opcoesDocumento.interacao = &interacao;
+    const QString urlDocumento = UrlDocumentoVersao(contexto.enderecos);
+    const bool documentoBaixado = contexto.baixaDocumento
+                                      ? contexto.baixaDocumento(urlDocumento, caminhoDocumento)
+                                      : DownloadArquivo(urlDocumento, caminhoDocumento, opcoesDocumento);
+    if (!documentoBaixado)
+        return std::nullopt;
+    QFile arquivoDocumento(caminhoDocumento);
+    if (!arquivoDocumento.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return LeDocumentoVersao(arquivoDocumento.readAll(), contexto.nomePrograma);
+}
+
+// An installer of an earlier update, in its own folder below
+// `pastaAtualizacoes`, that is still running.
+bool instaladorAnteriorEmUso(const QString &pastaAtualizacoes, const AcoesAtualizacao &acoes)
+{
+    if (!acoes.arquivoEmUso)
+        return false;
+    for (const QString &anterior : QDir(pastaAtualizacoes).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString caminho =
+            pastaAtualizacoes + QLatin1Char('/') + anterior + QLatin1Char('/') + QLatin1String(NomeInstaladorBaixado);
+        if (QFileInfo::exists(caminho) && acoes.arquivoEmUso(caminho))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &interacao,
                              const AcoesAtualizacao &acoes)
 {
@@ -138,24 +178,8 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
     const QString pagina = contexto.enderecos.paginaAplicativo();
 
     interacao.status(QString::fromUtf8(StatusPesquisandoVersoes));
-    const QString caminhoDocumento = pasta.filePath(QLatin1String(NomeArquivoVersao));
-    OpcoesDownload opcoesDocumento = contexto.opcoesDocumento;
-    if (!opcoesDocumento.interacao)
-        opcoesDocumento.interacao = &interacao;
-    // Without a fresh document the check is skipped: an old copy left in the
-    // folder says nothing about today's version.
-    const QString urlDocumento = UrlDocumentoVersao(contexto.enderecos);
-    const bool documentoBaixado = contexto.baixaDocumento
-                                      ? contexto.baixaDocumento(urlDocumento, caminhoDocumento)
-                                      : DownloadArquivo(urlDocumento, caminhoDocumento, opcoesDocumento);
-    if (!documentoBaixado)
-        return 0;
-    QFile arquivoDocumento(caminhoDocumento);
-    if (!arquivoDocumento.open(QIODevice::ReadOnly))
-        return 0;
     const std::optional<DocumentoVersao> documento =
-        LeDocumentoVersao(arquivoDocumento.readAll(), contexto.nomePrograma);
-    arquivoDocumento.close();
+        baixaDocumentoVersao(contexto, pasta.filePath(QLatin1String(NomeArquivoVersao)), interacao);
     if (!documento)
         return 0;
 
@@ -166,18 +190,11 @@ int AtualizaVersaoAplicativo(const ContextoAtualizacao &contexto, Interacao &int
     if (documento->exibirMsgPre)
         interacao.mensagem(MensagemNovaVersao(*documento), QString::fromUtf8(TituloAtualizacao));
 
-    // An installer still running from an earlier update.
     const QString pastaAtualizacoes = PastaAtualizacoes(contexto);
-    if (acoes.arquivoEmUso) {
-        for (const QString &anterior : QDir(pastaAtualizacoes).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString caminho =
-                pastaAtualizacoes + QLatin1Char('/') + anterior + QLatin1Char('/') + QLatin1String(NomeInstaladorBaixado);
-            if (QFileInfo::exists(caminho) && acoes.arquivoEmUso(caminho)) {
-                interacao.mensagem(QString::fromUtf8(MensagemInstaladorEmUso),
-                                   QString::fromUtf8(TituloAtualizacao), TipoMensagem::Aviso);
-                return 0;
-            }
-        }
+    if (instaladorAnteriorEmUso(pastaAtualizacoes, acoes)) {
+        interacao.mensagem(QString::fromUtf8(MensagemInstaladorEmUso), QString::fromUtf8(TituloAtualizacao),
+                           TipoMensagem::Aviso);
+        return 0;
     }
 
     // A folder made for this update alone (mkdtemp: it did not exist), so

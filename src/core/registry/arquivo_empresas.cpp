@@ -106,8 +106,8 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
     }
     tabela.defineIndiceAtual(indiceID);
 
-    // 1. An empty or missing company file is restored from the backup. The
-    //    copy is atomic; when it cannot be made the backup is read directly.
+    // An empty or missing company file is restored from the backup. The
+    // copy is atomic; when it cannot be made the backup is read directly.
     QString origem = txt;
     const qint64 tamanhoTxt = xFileSize(txt);
     if (tamanhoTxt <= 0 && xFileSize(bkp) >= 0) {
@@ -119,7 +119,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
             r.backupRestaurado = true;
         }
     }
-    // 2. No company file: an empty register.
+    // No company file: an empty register.
     if (xFileSize(origem) < 0)
         return r;
 
@@ -137,7 +137,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
     if (linhas.isEmpty())
         return r;
 
-    // 3. Columns: the header, then the visible fields it lacks.
+    // Columns: the header, then the visible fields it lacks.
     QStringList colunas = valoresDaLinha(linhas.first());
     for (QString &c : colunas)
         c = c.trimmed();
@@ -157,7 +157,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
     for (const QString &c : colunas)
         indices.push_back(c.isEmpty() ? -1 : tabela.indiceCampo(c));
 
-    // 5. The records.
+    // The records, one a line.
     {
         Tabela::Carga carga(tabela, int(linhas.size()) - 1);
         for (int n = 1; n < linhas.size(); ++n) {
@@ -185,7 +185,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
         }
     }
 
-    // 6. MaiorID; the first record is current.
+    // MaiorID; the first record is current.
     r.maiorID = RetornaMaiorID(tabela);
     tabela.primeiro();
     return r;

@@ -257,58 +257,41 @@ void DefineCaminhosEmpresa(TParametrosEstoque &p, const Pastas &pastas, const QS
 
 // ---------------------------------------------------------------------------
 
-bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+namespace {
+
+// Purposes 2, 3 and 5 have neither modality nor reason: the record, the
+// company and the screen are set to "not applicable".
+void anulaModalidadeEMotivo(Tabela &t, TEmpresa &e, EscolhasCadastro &c)
 {
-    if (!s.JanelaPrincipalAtiva)
-        return false;
-    Tabela &t = s.dm.cdsEmpresas;
-    EscolhasCadastro &c = s.cadastro;
-    TEmpresa &e = s.Empresa;
-
-    // A failed selection must not leave the previous company marked.
-    e.Selecionada = false;
-    r.selecionada = false;
-
-    // 1. The record of the selected line; the working folders.
-    r.localizada = LocalizaRegistroEmpresa(s);
-    if (!r.localizada) {
-        r.abaApuracaoVisivel = false;
-        return false;
-    }
-    s.pastas.CriaDiretorios();
-
-    // 2. The parameter fields.
-    PreencheEmpresaDoRegistro(e, t);
-
-    // 3. Purposes 2, 3 and 5 have neither modality nor reason.
-    const QString f = e.FL_FINALIDADE;
-    if (f == QLatin1String("2") || f == QLatin1String("3") || f == QLatin1String("5")) {
-        const QStringList campos{QStringLiteral("FL_MODALIDADE"), QStringLiteral("DS_MODALIDADE"),
-                                 QStringLiteral("FL_SUBMODALIDADE"), QStringLiteral("DS_SUBMODALIDADE")};
-        const QStringList valores{QStringLiteral("0"), naoAplicavel, QStringLiteral("0"), naoAplicavel};
-        bool difere = false;
-        for (int i = 0; i < campos.size(); ++i)
-            difere = difere || t.texto(campos.at(i)) != valores.at(i);
-        if (difere && !t.emEdicao()) {
-            const bool eventos = t.eventosAtivos();
-            t.defineEventosAtivos(false);
-            if (t.edita()) {
-                for (int i = 0; i < campos.size(); ++i)
-                    t.defineTexto(campos.at(i), valores.at(i));
-                if (t.posta())
-                    t.incrementaTag();
-                else
-                    t.cancela();
-            }
-            t.defineEventosAtivos(eventos);
+    const QStringList campos{QStringLiteral("FL_MODALIDADE"), QStringLiteral("DS_MODALIDADE"),
+                             QStringLiteral("FL_SUBMODALIDADE"), QStringLiteral("DS_SUBMODALIDADE")};
+    const QStringList valores{QStringLiteral("0"), naoAplicavel, QStringLiteral("0"), naoAplicavel};
+    bool difere = false;
+    for (int i = 0; i < campos.size(); ++i)
+        difere = difere || t.texto(campos.at(i)) != valores.at(i);
+    if (difere && !t.emEdicao()) {
+        const bool eventos = t.eventosAtivos();
+        t.defineEventosAtivos(false);
+        if (t.edita()) {
+            for (int i = 0; i < campos.size(); ++i)
+                t.defineTexto(campos.at(i), valores.at(i));
+            if (t.posta())
+                t.incrementaTag();
+            else
+                t.cancela();
         }
-        for (int i = 0; i < campos.size(); ++i)
-            e.define(campos.at(i), valores.at(i));
-        c.modalidade.indice = -1;
-        c.motivo.indice = -1;
+        t.defineEventosAtivos(eventos);
     }
+    for (int i = 0; i < campos.size(); ++i)
+        e.define(campos.at(i), valores.at(i));
+    c.modalidade.indice = -1;
+    c.motivo.indice = -1;
+}
 
-    // 4. Empty texts come from the screen.
+// Purpose, modality and reason texts the record leaves empty are taken from
+// the screen's choices.
+void completaTextosDaTela(TEmpresa &e, const EscolhasCadastro &c)
+{
     if (e.DS_FINALIDADE.isEmpty() && c.finalidade.escolhido()) {
         e.define(QStringLiteral("DS_FINALIDADE"), c.finalidade.textoEscolhido());
         e.define(QStringLiteral("FL_FINALIDADE"), c.finalidade.textoEscolhido().left(1));
@@ -325,18 +308,116 @@ bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
         e.define(QStringLiteral("DS_SUBMODALIDADE"), c.motivo.textoEscolhido());
         e.define(QStringLiteral("FL_SUBMODALIDADE"), c.motivo.textoEscolhido().left(1));
     }
+}
 
-    // 5. The screen chooses the copy's purpose and modality when it has none.
+// The screen takes the company's purpose and modality when it has none chosen.
+void escolheNaTelaOsCodigosDaEmpresa(Sessao &s)
+{
+    EscolhasCadastro &c = s.cadastro;
+    const TEmpresa &e = s.Empresa;
     if (!c.finalidade.escolhido() && !e.FL_FINALIDADE.isEmpty()
         && s.documento.faixaFinalidade.contains(e.FL_FINALIDADE)) {
         c.finalidade.indice = indiceDoValor(c.finalidade, e.FL_FINALIDADE);
-        RegistroParametrosEmpresa reg = RegistroParametrosDaTabela(t);
+        RegistroParametrosEmpresa reg = RegistroParametrosDaTabela(s.dm.cdsEmpresas);
         PreencheParametrosModalidadeSubModalidade(c, reg, c.finalidade.indice + 1);
     }
     if (!c.modalidade.escolhido() && !e.FL_MODALIDADE.isEmpty() && c.faixaModalidade.contains(e.FL_MODALIDADE))
         c.modalidade.indice = indiceDoValor(c.modalidade, e.FL_MODALIDADE);
+}
 
-    // 6. The decoded parameters.
+// Every stock field becomes visible (unless tagged), optional and writable.
+void liberaCamposEstoque(Tabela &estoque)
+{
+    for (int i = 0; i < estoque.quantidadeCampos(); ++i)
+        estoque.alteraCampo(i, [](Campo &campo) {
+            if (campo.tag == 0)
+                campo.visivel = true;
+            campo.obrigatorio = false;
+            campo.somenteLeitura = false;
+        });
+}
+
+// Base factor of the item rules, from the aggregator flag or the regime;
+// otherwise it stays as it was.
+void defineFatorBase(Sessao &s, const TEmpresa &e)
+{
+    if (e.FT_AGREGADOR_BC == QLatin1String("1"))
+        s.iFatorBase = 0;
+    else if (e.DS_REGIME.startsWith(QLatin1Char('2')))
+        s.iFatorBase = 1;
+}
+
+// The company's file paths; a stock file kept under an earlier name (before
+// the date part, or without the single registration suffix) is copied to the
+// current name when that has none.
+void defineArquivosDaEmpresa(Sessao &s)
+{
+    TEmpresa &e = s.Empresa;
+    const QString base = RetornaNomeBaseEmpresa(e);
+    e.define(QStringLiteral("NM_ARQUIVO"), base);
+    DefineCaminhosEmpresa(s.ParametrosEstoque, s.pastas, base);
+    const QString csv = s.ParametrosEstoque.ArquivoEstoque_Csv;
+    if (finalidade12(e.FL_FINALIDADE))
+        copiaSeAusente(s.pastas.DirCSV() + QLatin1Char('/') + RetornaNomeBaseAnterior(e) + QStringLiteral(".csv"),
+                       csv);
+    if (!s.SufixoInscricaoUnica.isEmpty()) {
+        const QString semSufixo = base.left(base.size() - s.SufixoInscricaoUnica.size());
+        copiaSeAusente(s.pastas.DirCSV() + QLatin1Char('/') + semSufixo + QStringLiteral(".csv"), csv);
+    }
+    if (!QFileInfo::exists(csv))
+        s.dm.LimpaDadosAtuaisDoEstoque();
+}
+
+// A company that passed the basic check: its files, the tabs, and the company
+// marked selected (its list position remembered).
+void marcaSelecionada(Sessao &s, ResultadoSelecaoEmpresa &r)
+{
+    defineArquivosDaEmpresa(s);
+    r.rotuloQuantidadeEstoque = RotuloEstoqueVazio;
+
+    r.abaEmpresasVisivel = true;
+    r.abaMidiasVisivel = true;
+    r.abaAtiva = AbaPrincipal::Empresas;
+    mostraOrigem(r, s.Empresa.FL_ORIGEMDADOS);
+
+    s.Empresa.Selecionada = true;
+    r.selecionada = true;
+    if (s.ListBoxEmpresas.temSelecao())
+        s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
+    s.ParametrosCadastro = RetornaParametrosCadastro(s.cadastro, RegistroParametrosDaTabela(s.dm.cdsEmpresas));
+    if (s.ParametrosCadastro.OK && (s.ErroBasicoEmpresa || s.ErroDadosEmpresa))
+        r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
+}
+
+} // namespace
+
+bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+{
+    if (!s.JanelaPrincipalAtiva)
+        return false;
+    Tabela &t = s.dm.cdsEmpresas;
+    EscolhasCadastro &c = s.cadastro;
+    TEmpresa &e = s.Empresa;
+
+    // A failed selection must not leave the previous company marked.
+    e.Selecionada = false;
+    r.selecionada = false;
+
+    // The record of the selected line; the working folders.
+    r.localizada = LocalizaRegistroEmpresa(s);
+    if (!r.localizada) {
+        r.abaApuracaoVisivel = false;
+        return false;
+    }
+    s.pastas.CriaDiretorios();
+
+    PreencheEmpresaDoRegistro(e, t);
+    const QString f = e.FL_FINALIDADE;
+    if (f == QLatin1String("2") || f == QLatin1String("3") || f == QLatin1String("5"))
+        anulaModalidadeEMotivo(t, e, c);
+    completaTextosDaTela(e, c);
+    escolheNaTelaOsCodigosDaEmpresa(s);
+
     s.ParametrosCadastro = RetornaParametrosCadastro(c, RegistroParametrosDaTabela(t));
     if (!s.ParametrosCadastro.OK) {
         s.ui().mensagem(s.ParametrosCadastro.Mensagem, QString(), TipoMensagem::Aviso);
@@ -345,69 +426,131 @@ bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
         return false;
     }
 
-    // 7. The remaining fields (already copied) and the moment of selection.
+    // The remaining fields were copied with the record; the moment of selection.
     s.ParametrosEstoque.Hoje = QDateTime::currentDateTime();
-
-    // 8. Every stock field visible (unless tagged), not required, writable.
-    Tabela &estoque = s.dm.cdsDadosEstoque;
-    for (int i = 0; i < estoque.quantidadeCampos(); ++i)
-        estoque.alteraCampo(i, [](Campo &campo) {
-            if (campo.tag == 0)
-                campo.visivel = true;
-            campo.obrigatorio = false;
-            campo.somenteLeitura = false;
-        });
-
-    // 9. Base factor of the item rules.
-    if (e.FT_AGREGADOR_BC == QLatin1String("1"))
-        s.iFatorBase = 0;
-    else if (e.DS_REGIME.startsWith(QLatin1Char('2')))
-        s.iFatorBase = 1;
-
-    // 10. Single registration suffix.
+    liberaCamposEstoque(s.dm.cdsDadosEstoque);
+    defineFatorBase(s, e);
     s.SufixoInscricaoUnica = RetornaSufixoInscricaoUnica(e);
 
-    // 11. The basic check; paths and selection when it passed.
+    // The basic check; paths and selection when it passed.
     const QString basico = ValidacaoBasicaEmpresa(s);
     if (basico.isEmpty()) {
-        const QString base = RetornaNomeBaseEmpresa(e);
-        e.define(QStringLiteral("NM_ARQUIVO"), base);
-        DefineCaminhosEmpresa(s.ParametrosEstoque, s.pastas, base);
-        const QString csv = s.ParametrosEstoque.ArquivoEstoque_Csv;
-        if (finalidade12(e.FL_FINALIDADE))
-            copiaSeAusente(s.pastas.DirCSV() + QLatin1Char('/') + RetornaNomeBaseAnterior(e) + QStringLiteral(".csv"),
-                           csv);
-        if (!s.SufixoInscricaoUnica.isEmpty()) {
-            const QString semSufixo = base.left(base.size() - s.SufixoInscricaoUnica.size());
-            copiaSeAusente(s.pastas.DirCSV() + QLatin1Char('/') + semSufixo + QStringLiteral(".csv"), csv);
-        }
-        if (!QFileInfo::exists(csv))
-            s.dm.LimpaDadosAtuaisDoEstoque();
-        r.rotuloQuantidadeEstoque = RotuloEstoqueVazio;
-
-        r.abaEmpresasVisivel = true;
-        r.abaMidiasVisivel = true;
-        r.abaAtiva = AbaPrincipal::Empresas;
-        mostraOrigem(r, e.FL_ORIGEMDADOS);
-
-        e.Selecionada = true;
-        r.selecionada = true;
-        if (s.ListBoxEmpresas.temSelecao())
-            s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
-        s.ParametrosCadastro = RetornaParametrosCadastro(c, RegistroParametrosDaTabela(t));
-        if (s.ParametrosCadastro.OK && (s.ErroBasicoEmpresa || s.ErroDadosEmpresa))
-            r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
+        marcaSelecionada(s, r);
     } else {
         s.ui().mensagem(basico, QString(), TipoMensagem::Aviso);
         r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
     }
 
-    // 12.
     if (s.ErroBasicoEmpresa)
         r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
     r.abaApuracaoVisivel = e.ID >= 1 && e.Selecionada;
     return e.Selecionada;
 }
+
+namespace {
+
+// Loads the company's stock file when there is one; a file that cannot be
+// loaded is reported and kept aside.
+void carregaEstoqueDaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+{
+    const GanchosEmpresas &g = s.ganchos;
+    const QString csv = s.ParametrosEstoque.ArquivoEstoque_Csv;
+    if (QFileInfo::exists(csv)) {
+        QString erro;
+        const bool carregou = g.carregaEstoque ? g.carregaEstoque(csv, erro) : true;
+        if (carregou) {
+            r.paginaApuracao = PaginaInternaApuracao::GradeEnvio;
+        } else {
+            s.ui().mensagem(MensagemErroCarregarEstoque(csv), QString(), TipoMensagem::Erro);
+            // Kept aside rather than deleted: the user's items stay recoverable.
+            const QString aparte = csv + QStringLiteral(".erro");
+            QFile::remove(aparte);
+            QFile::rename(csv, aparte);
+        }
+    } else {
+        r.paginaApuracao = primeiraPaginaApuracao(r);
+    }
+}
+
+// The stock items of the company just selected: cleared when they belong to
+// another company or data origin, loaded from its stock file, shown in
+// NR_REGISTRO order and editable.
+void preparaEstoqueDaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+{
+    Tabela &estoque = s.dm.cdsDadosEstoque;
+    const GanchosEmpresas &g = s.ganchos;
+    s.defineConsiderarProcedimento(false);
+    estoque.desabilitaControles();
+
+    // Another company or data origin: its stock items are not ours.
+    const QString ie = s.Empresa.CD_IE + QLatin1Char('-') + s.Empresa.FL_ORIGEMDADOS;
+    if (ie != s.UltimaIeSelecionada)
+        s.dm.LimpaDadosAtuaisDoEstoque();
+    s.UltimaIeSelecionada = ie;
+
+    // The data-aware edit boxes work only for typed data.
+    s.HabilitarControleDbEdit = s.Empresa.FL_ORIGEMDADOS == QLatin1String("1");
+
+    // Parameters from the company's document; the stock file.
+    if (g.recuperaParametrosXml)
+        g.recuperaParametrosXml();
+    r.gerarEnvioHabilitado = true;
+    s.ui().progresso(0, 0);
+    carregaEstoqueDaEmpresa(s, r);
+
+    // The page shown: the grid when there are items, else the data origin's.
+    if (g.limpaPreviaPlanilha)
+        g.limpaPreviaPlanilha();
+    r.paginaApuracao = estoque.quantidadeTotal() > 0 ? PaginaInternaApuracao::GradeEnvio : primeiraPaginaApuracao(r);
+    r.fichaInclusao = r.paginaApuracao == PaginaInternaApuracao::DigitacaoDireta;
+
+    // The items just loaded count as saved.
+    pMsgPanel(s.ui(), TextoSalvandoArquivoBinario);
+    r.legendaBotaoGravar = LegendaGravarEmArquivo;
+    estoque.defineTag(0);
+    if (s.Empresa.FL_ORIGEMDADOS == QLatin1String("1"))
+        r.fichaInclusao = true;
+
+    // Without an index the items stay in NR_REGISTRO order, so a typed item
+    // (numbered after the last) is shown and saved last.
+    estoque.removeIndices();
+    estoque.defineOrdem({QStringLiteral("NR_REGISTRO")});
+    estoque.primeiro();
+    for (int i = 0; i < estoque.quantidadeCampos(); ++i)
+        estoque.alteraCampo(i, [](Campo &campo) {
+            campo.somenteLeitura = false;
+            campo.obrigatorio = false;
+        });
+
+    // The list position is remembered; the table's rules and controls resume.
+    if (s.ListBoxEmpresas.temSelecao())
+        s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
+    s.defineConsiderarProcedimento(true);
+    estoque.habilitaControles();
+}
+
+// The visible fields of the company's purpose and the value boxes of direct
+// entry; without them the user is sent back to the company's form.
+void preparaCamposDaFinalidade(Sessao &s, ResultadoSelecaoEmpresa &r)
+{
+    const GanchosEmpresas &g = s.ganchos;
+    if (s.dm.cdsDadosEstoque.quantidadeTotal() > 6000)
+        pMsgPanel(s.ui(), TextoProcessosComplementares);
+
+    const QString finaModa = s.Empresa.FL_FINALIDADE + s.Empresa.FL_MODALIDADE;
+    const bool camposDefinidos =
+        s.documento.finaModaValida(finaModa) && (!g.defineCamposVisiveis || g.defineCamposVisiveis(finaModa));
+    if (camposDefinidos) {
+        r.caixasValoresCriadas = !g.criaCaixasValores || g.criaCaixasValores();
+        if (!r.caixasValoresCriadas)
+            s.ui().mensagem(MensagemCaixasValoresNaoCriadas, QString(), TipoMensagem::Aviso);
+    } else {
+        r.abaAtiva = AbaPrincipal::Empresas;
+        r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
+    }
+}
+
+} // namespace
 
 ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
 {
@@ -415,99 +558,34 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
     Tabela &estoque = s.dm.cdsDadosEstoque;
     const GanchosEmpresas &g = s.ganchos;
 
-    // 1.
+    // Only the companies' tab while the company is identified.
     r.abaMidiasVisivel = false;
     r.abaEmpresasVisivel = true;
     r.abaAtiva = AbaPrincipal::Empresas;
     pMsgPanel(s.ui(), TextoIdentificandoParametrosEmpresa);
 
-    // 2. Unsaved stock items of the previous company.
+    // Unsaved stock items of the previous company.
     s.defineConsiderarProcedimento(false);
     if (estoque.tag() > 0 && g.gravaEstoque)
         g.gravaEstoque();
 
-    // 3.
+    // The selection itself, with the item number writable again.
     if (estoque.temCampo(QStringLiteral("NR_REGISTRO")))
         estoque.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), false);
     s.defineConsiderarProcedimento(true);
     r.abaApuracaoVisivel = false;
     const bool selecionada = SelecionaEmpresa(s, r);
+    if (selecionada)
+        preparaEstoqueDaEmpresa(s, r);
 
-    if (selecionada) {
-        // 4.
-        s.defineConsiderarProcedimento(false);
-        estoque.desabilitaControles();
-
-        // 5. Another company or data origin: its stock items are not ours.
-        const QString ie = s.Empresa.CD_IE + QLatin1Char('-') + s.Empresa.FL_ORIGEMDADOS;
-        if (ie != s.UltimaIeSelecionada)
-            s.dm.LimpaDadosAtuaisDoEstoque();
-        s.UltimaIeSelecionada = ie;
-
-        // 6.
-        s.HabilitarControleDbEdit = s.Empresa.FL_ORIGEMDADOS == QLatin1String("1");
-
-        // 7. Parameters from the company's document; the stock file.
-        if (g.recuperaParametrosXml)
-            g.recuperaParametrosXml();
-        r.gerarEnvioHabilitado = true;
-        s.ui().progresso(0, 0);
-        const QString csv = s.ParametrosEstoque.ArquivoEstoque_Csv;
-        if (QFileInfo::exists(csv)) {
-            QString erro;
-            const bool carregou = g.carregaEstoque ? g.carregaEstoque(csv, erro) : true;
-            if (carregou) {
-                r.paginaApuracao = PaginaInternaApuracao::GradeEnvio;
-            } else {
-                s.ui().mensagem(MensagemErroCarregarEstoque(csv), QString(), TipoMensagem::Erro);
-                // Kept aside rather than deleted: the user's items stay recoverable.
-                const QString aparte = csv + QStringLiteral(".erro");
-                QFile::remove(aparte);
-                QFile::rename(csv, aparte);
-            }
-        } else {
-            r.paginaApuracao = primeiraPaginaApuracao(r);
-        }
-
-        // 8.
-        if (g.limpaPreviaPlanilha)
-            g.limpaPreviaPlanilha();
-        r.paginaApuracao = estoque.quantidadeTotal() > 0 ? PaginaInternaApuracao::GradeEnvio : primeiraPaginaApuracao(r);
-        r.fichaInclusao = r.paginaApuracao == PaginaInternaApuracao::DigitacaoDireta;
-
-        // 9.
-        pMsgPanel(s.ui(), TextoSalvandoArquivoBinario);
-        r.legendaBotaoGravar = LegendaGravarEmArquivo;
-        estoque.defineTag(0);
-        if (s.Empresa.FL_ORIGEMDADOS == QLatin1String("1"))
-            r.fichaInclusao = true;
-
-        // 10. Without an index the items stay in NR_REGISTRO order, so a
-        // typed item (numbered after the last) is shown and saved last.
-        estoque.removeIndices();
-        estoque.defineOrdem({QStringLiteral("NR_REGISTRO")});
-        estoque.primeiro();
-        for (int i = 0; i < estoque.quantidadeCampos(); ++i)
-            estoque.alteraCampo(i, [](Campo &campo) {
-                campo.somenteLeitura = false;
-                campo.obrigatorio = false;
-            });
-
-        // 11.
-        if (s.ListBoxEmpresas.temSelecao())
-            s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
-        s.defineConsiderarProcedimento(true);
-        estoque.habilitaControles();
-    }
-
-    // 12. A failed basic check was shown already.
+    // A failed basic check was shown already.
     if (s.ErroBasicoEmpresa) {
         r.abaApuracaoVisivel = false;
         r.abaMidiasVisivel = true;
         return r;
     }
 
-    // 13. The company validation (of a located record only).
+    // The company validation (of a located record only).
     if (r.localizada)
         r.mensagemValidacao = ValidaDadosEmpresa(s);
     if (!r.mensagemValidacao.isEmpty()) {
@@ -519,26 +597,10 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
         r.paginaEmpresas = PaginaInternaEmpresas::ListaDeEmpresas;
     }
 
-    if (selecionada) {
-        // 14.
-        if (estoque.quantidadeTotal() > 6000)
-            pMsgPanel(s.ui(), TextoProcessosComplementares);
+    if (selecionada)
+        preparaCamposDaFinalidade(s, r);
 
-        // 15. Fields of the purpose and the value boxes.
-        const QString finaModa = s.Empresa.FL_FINALIDADE + s.Empresa.FL_MODALIDADE;
-        const bool camposDefinidos =
-            s.documento.finaModaValida(finaModa) && (!g.defineCamposVisiveis || g.defineCamposVisiveis(finaModa));
-        if (camposDefinidos) {
-            r.caixasValoresCriadas = !g.criaCaixasValores || g.criaCaixasValores();
-            if (!r.caixasValoresCriadas)
-                s.ui().mensagem(MensagemCaixasValoresNaoCriadas, QString(), TipoMensagem::Aviso);
-        } else {
-            r.abaAtiva = AbaPrincipal::Empresas;
-            r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
-        }
-    }
-
-    // 16.
+    // Every tab back; the stock tab only for a selected company.
     r.abaMidiasVisivel = true;
     r.abaApuracaoVisivel = s.Empresa.ID > 0 && s.Empresa.Selecionada;
     if (!r.abaApuracaoVisivel && r.abaAtiva == AbaPrincipal::Apuracao)

@@ -114,6 +114,227 @@ QString ValidaCamposDoNomeDeArquivo(const QString &dispositivo, const QString &n
     return m;
 }
 
+namespace {
+
+QString erroInscricao(const QString &ie)
+{
+    if (Empty(ie))
+        return QStringLiteral("Inscrição não informada!") + nl;
+    if (!somenteAlgarismos(ie.trimmed()))
+        return QStringLiteral("Inscrição deve conter somente dígitos!") + nl;
+    if (RetornaDigitosReplicados(ie, 13))
+        return QStringLiteral("Inscrição inválida: dígitos replicados (") + ie + QStringLiteral(")!") + nl;
+    if (!ChecaInscQX(ie))
+        return QStringLiteral("Inscrição inválida!") + nl;
+    return QString();
+}
+
+QString erroCnpj(const QString &cnpj)
+{
+    if (Empty(cnpj))
+        return QStringLiteral("CNPJ não informado!") + nl;
+    if (RetornaDigitosReplicados(cnpj, 14))
+        return QStringLiteral("CNPJ inválido: dígitos replicados (") + cnpj + QStringLiteral(")!") + nl;
+    if (!TestaCgc(cnpj))
+        return QStringLiteral("CNPJ inválido - DV!") + nl;
+    return QString();
+}
+
+QString erroTelefone(const QString &telefone)
+{
+    if (Empty(telefone))
+        return QStringLiteral("Número de telefone não informado") + nl;
+    if (!SomenteDigitos(telefone, QStringLiteral("(/)+.-,")))
+        return QStringLiteral("Número de telefone: informe somente caracteres contidos neste conjunto: "
+                              "{  0123456789 (/)+.-,  }")
+               + nl;
+    return QString();
+}
+
+// The choices purpose 4 needs (a single modality is chosen on the way), and
+// purpose 3's refusal of the simplified regime; checked only once the
+// informant's name has passed.
+QString erroEscolhasDaFinalidade(const Tabela &t, EscolhasCadastro &cadastro, int finalidade, int regime)
+{
+    QString m;
+    if (finalidade == 4) {
+        if (cadastro.modalidade.itens.size() == 1)
+            cadastro.modalidade.indice = 0;
+        else if (cadastro.modalidade.visivel && !cadastro.modalidade.escolhido())
+            m += QStringLiteral("Opção <Modalidade> não selecionada") + nl;
+        else if (cadastro.motivo.visivel && !cadastro.motivo.escolhido())
+            m += QStringLiteral("Opção <Motivo> não selecionada") + nl;
+        else if (MesReferenciaVisivel(cadastro) && Empty(texto(t, "DS_MES_APURACAO")))
+            m += QStringLiteral("Mês de referência da apuração não informado!") + nl;
+        else if (MesRelvVisivel(cadastro) && Empty(texto(t, "DS_MES_RELV")))
+            m += QStringLiteral("Mês de lançamento na RELV não informado!") + nl;
+    }
+    if (finalidade == 3 && regime == 0)
+        m += QStringLiteral("Finalidade <Crédito presumido-Estorno> não aplicável ao regime de apuração do "
+                            "<Simples Nacional>")
+             + nl;
+    return m;
+}
+
+// The informant's name; when it passes, the purpose's own choices.
+QString erroResponsavel(const Tabela &t, EscolhasCadastro &cadastro, const QString &nome, int finalidade,
+                        int regime)
+{
+    if (nome.isEmpty())
+        return QStringLiteral("Nome do responsável não informado") + nl;
+    if (nome.size() <= 5)
+        return QStringLiteral("Nome do responsável: tamanho inválido") + nl;
+    if (!nome.contains(QLatin1Char(' ')))
+        return QStringLiteral("Nome do responsável: faltando nome, sobrenome ou formato inadequado") + nl;
+    if (!SomenteLetras(nome, QStringLiteral(" ")))
+        return QStringLiteral("Nome deve conter somente letras não acentuadas, pontos ou espaços") + nl;
+    return erroEscolhasDaFinalidade(t, cadastro, finalidade, regime);
+}
+
+QString erroEmail(const QString &email)
+{
+    if (email.trimmed().isEmpty())
+        return QStringLiteral("Email não informado!") + nl;
+    if (!ValidaEmail(email.trimmed()))
+        return QStringLiteral("Formato de email inválido (") + email + QStringLiteral(")") + nl;
+    return QString();
+}
+
+// A letter three times in a row in the informant's name, or four times in
+// the company's name.
+QString erroLetrasRepetidas(const QString &nome, const QString &empresa)
+{
+    QString m;
+    const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    for (const QChar letra : letras) {
+        if (nome.contains(QString(3, letra)))
+            m += QStringLiteral("Sequência replicada para a Letra <") + letra
+                 + QStringLiteral("> no nome do responsável") + nl;
+        if (empresa.contains(QString(4, letra)))
+            m += QStringLiteral("Sequência replicada para a Letra <") + letra + QStringLiteral("> no nome da empresa")
+                 + nl;
+    }
+    return m;
+}
+
+// The reference month ("mmyyyy" digits): not after the current month. Sets
+// `referencia` to its first day when it is valid.
+QString erroMesApuracao(const QString &digitado, const QDate &hoje, QDate &referencia)
+{
+    const QString mes = RetornaSomenteDigitos(digitado);
+    if (mes.size() != 6)
+        return QStringLiteral("Mês de apuração inválido") + nl;
+    int mm = 0, aaaa = 0;
+    mesEAno(mes, mm, aaaa);
+    if (mm < 1 || mm > 12)
+        return QStringLiteral("Mês de apuração inválido: posições MÊS inválidas") + nl;
+    if (aaaa > hoje.year())
+        return QStringLiteral("Mês de apuração inválido: ano maior que ano corrente") + nl;
+    const QDate primeiro(aaaa, mm, 1);
+    if (!primeiro.isValid())
+        return QStringLiteral("Mês apuração inválido!") + nl;
+    if (primeiro > hoje)
+        return QStringLiteral("Mês apuração posterior ao mês atual!") + nl;
+    referencia = primeiro;
+    return QString();
+}
+
+// The RELV month: not before the reference month, not after the current one.
+QString erroMesRelv(const QString &digitado, const QDate &hoje, const QDate &referencia)
+{
+    const QString relv = RetornaSomenteDigitos(digitado);
+    if (relv.isEmpty())
+        return QStringLiteral("Mês de lançamento na RELV não informado") + nl;
+    if (relv.size() != 6)
+        return QStringLiteral("Mês de lançamento na RELV inválido. Use o formato MM/AAAA") + nl;
+    int mm = 0, aaaa = 0;
+    mesEAno(relv, mm, aaaa);
+    if (mm < 1 || mm > 12)
+        return QStringLiteral("Mês de lançamento na RELV: posições MÊS inválidas") + nl;
+    if (aaaa > hoje.year() + 3)
+        return QStringLiteral("Mês de lançamento na RELV: ano maior que ano corrente") + nl;
+    const QDate primeiro(aaaa, mm, 1);
+    if (!primeiro.isValid())
+        return QStringLiteral("Mês lançamento na RELV inválido!") + nl;
+    if (referencia.isValid() && primeiro < referencia)
+        return QStringLiteral("Mês de lançamento na RELV menor que mês de referência") + nl;
+    if (primeiro > hoje)
+        return QStringLiteral("Mês lançamento na RELV posterior ao mês atual!") + nl;
+    return QString();
+}
+
+// The reference date ("dd/mm/yyyy"), not after today.
+QString erroDataReferencia(const QString &data, const QDate &hoje)
+{
+    const QString aparada = data.trimmed();
+    if (RetornaSomenteDigitos(data).isEmpty())
+        return QStringLiteral("Data de referência da apuração não informada") + nl;
+    if (aparada.size() != 10)
+        return QStringLiteral("Data de referência da apuração inválida: formato esperado dd/mm/yyyy") + nl;
+    bool okDia = false, okMes = false;
+    const int dia = aparada.mid(0, 2).toInt(&okDia);
+    const int mesData = aparada.mid(3, 2).toInt(&okMes);
+    if (!okDia || dia < 1 || dia > 31)
+        return QStringLiteral("Data de referência: dia inválido") + nl;
+    if (!okMes || mesData < 1 || mesData > 12)
+        return QStringLiteral("Data de referência: mês inválido") + nl;
+    const QDate d = QDate::fromString(aparada, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        return QStringLiteral("Data de referência da apuração inválida: use o formato -> dd/mm/aaaa") + nl;
+    if (d > hoje)
+        return QStringLiteral("Data de referência da apuração inválida: maior que data atual") + nl;
+    return QString();
+}
+
+// The NF-e keys and the two months of purposes 41, 42 and 50, or the
+// reference date of purposes 1 to 3 (purpose 14 has nothing to check here:
+// the keys window shows the own-operations key only).
+QString erroPeriodoEChaves(const Tabela &t, const EscolhasCadastro &cadastro, int finalidade,
+                           const GruposNFe &grupos, const QDate &hoje)
+{
+    const QString codigo = FinaModaDaTela(cadastro);
+    if (codigo == QLatin1String("14"))
+        return QString();
+    if (codigo == QLatin1String("41") || codigo == QLatin1String("42") || codigo == QLatin1String("50")) {
+        ChavesNFe chaves;
+        chaves.NR_NF_PGTO = texto(t, "NR_NF_PGTO");
+        chaves.NR_NF_REST = texto(t, "NR_NF_REST");
+        chaves.NR_NF_OP = texto(t, "NR_NF_OP");
+        QString m = ValidaChavesNFe(chaves, grupos);
+        QDate referencia;
+        m += erroMesApuracao(texto(t, "DS_MES_APURACAO"), hoje, referencia);
+        m += erroMesRelv(texto(t, "DS_MES_RELV"), hoje, referencia);
+        return m;
+    }
+    if (finalidade >= 1 && finalidade <= 3)
+        return erroDataReferencia(texto(t, "DS_DATABASE"), hoje);
+    return QString();
+}
+
+// The informant's document by the kind of bond: CPF, CRC or CNPJ.
+QString erroDocumentoInformante(const QString &tipo, const QString &documento)
+{
+    const QChar c = tipo.trimmed().isEmpty() ? QChar() : tipo.trimmed().at(0);
+    if (c == QLatin1Char('1') || c == QLatin1Char('2') || c == QLatin1Char('3') || c == QLatin1Char('4')
+        || c == QLatin1Char('7')) {
+        if (RetornaDigitosReplicados(documento, 11))
+            return QStringLiteral("CPF inválido: dígitos replicados (") + documento + QStringLiteral(")!") + nl;
+        if (!TestaCPF(documento))
+            return QStringLiteral("Vínculo empresarial: ") + tipo + QStringLiteral(" - CPF Inválido!") + nl;
+    } else if (c == QLatin1Char('5')) {
+        if (Empty(documento))
+            return QStringLiteral("Vínculo empresarial: CRC não informado!") + nl;
+    } else if (c == QLatin1Char('6')) {
+        if (!TestaCgc(documento))
+            return QStringLiteral("Vínculo empresarial: ") + tipo + QStringLiteral(" - CNPJ Inválido!") + nl;
+    } else if (c.isNull()) {
+        return QStringLiteral("Vínculo empresarial não informado!") + nl;
+    }
+    return QString();
+}
+
+} // namespace
+
 QString ValidaDadosEmpresa(Tabela &t, EscolhasCadastro &cadastro, bool regrasAtivas, GruposNFe *gruposNFe,
                            const QDate &hoje)
 {
@@ -122,12 +343,12 @@ QString ValidaDadosEmpresa(Tabela &t, EscolhasCadastro &cadastro, bool regrasAti
     if (t.vazia() && t.estado() != EstadoTabela::Insercao)
         return QString();
 
-    // 1. A purpose first.
+    // A purpose first.
     if (!cadastro.finalidade.escolhido())
         return QStringLiteral("Selecione primeiramente uma das opção da guia <Finalidade> de acordo com o "
                               "propósito para esta apuração");
 
-    // 2. The provision of the chosen purpose.
+    // The record being edited takes the provision of the chosen purpose.
     if (t.emEdicao()) {
         RegistroParametrosEmpresa reg = RegistroParametrosDaTabela(t);
         DefineDispositivoLegal(reg, cadastro, cadastro.finalidade.indice);
@@ -136,206 +357,40 @@ QString ValidaDadosEmpresa(Tabela &t, EscolhasCadastro &cadastro, bool regrasAti
         t.defineTexto(QStringLiteral("NR_DISPOSITIVO_ANO"), reg.NR_DISPOSITIVO_ANO);
     }
 
-    QString m;
     const int finalidade = cadastro.finalidade.indice + 1;
+    QString m = erroInscricao(texto(t, "CD_IE"));
+    m += erroCnpj(texto(t, "CD_CNPJ"));
+    m += erroTelefone(texto(t, "DS_TELEFONE"));
 
-    // 3. State registration.
-    const QString ie = texto(t, "CD_IE");
-    if (Empty(ie))
-        m += QStringLiteral("Inscrição não informada!") + nl;
-    else if (!somenteAlgarismos(ie.trimmed()))
-        m += QStringLiteral("Inscrição deve conter somente dígitos!") + nl;
-    else if (RetornaDigitosReplicados(ie, 13))
-        m += QStringLiteral("Inscrição inválida: dígitos replicados (") + ie + QStringLiteral(")!") + nl;
-    else if (!ChecaInscQX(ie))
-        m += QStringLiteral("Inscrição inválida!") + nl;
-
-    // 4. CNPJ.
-    const QString cnpj = texto(t, "CD_CNPJ");
-    if (Empty(cnpj))
-        m += QStringLiteral("CNPJ não informado!") + nl;
-    else if (RetornaDigitosReplicados(cnpj, 14))
-        m += QStringLiteral("CNPJ inválido: dígitos replicados (") + cnpj + QStringLiteral(")!") + nl;
-    else if (!TestaCgc(cnpj))
-        m += QStringLiteral("CNPJ inválido - DV!") + nl;
-
-    // 5. Telephone.
-    const QString telefone = texto(t, "DS_TELEFONE");
-    if (Empty(telefone))
-        m += QStringLiteral("Número de telefone não informado") + nl;
-    else if (!SomenteDigitos(telefone, QStringLiteral("(/)+.-,")))
-        m += QStringLiteral("Número de telefone: informe somente caracteres contidos neste conjunto: "
-                            "{  0123456789 (/)+.-,  }")
-             + nl;
-
-    // 6. Regime.
     RegistroParametrosEmpresa regRegime;
     regRegime.DS_REGIME = texto(t, "DS_REGIME");
     const int regime = IndiceRegime(cadastro, regRegime);
     if (regime < 0)
         m += QStringLiteral("Regime de apuração não selecionado") + nl;
 
-    // 7. Informant name, then the rules of purposes 4 and 3.
     const QString nome = texto(t, "NM_INFORMANTE").trimmed();
-    if (nome.isEmpty()) {
-        m += QStringLiteral("Nome do responsável não informado") + nl;
-    } else if (nome.size() <= 5) {
-        m += QStringLiteral("Nome do responsável: tamanho inválido") + nl;
-    } else if (!nome.contains(QLatin1Char(' '))) {
-        m += QStringLiteral("Nome do responsável: faltando nome, sobrenome ou formato inadequado") + nl;
-    } else if (!SomenteLetras(nome, QStringLiteral(" "))) {
-        m += QStringLiteral("Nome deve conter somente letras não acentuadas, pontos ou espaços") + nl;
-    } else {
-        if (finalidade == 4) {
-            if (cadastro.modalidade.itens.size() == 1)
-                cadastro.modalidade.indice = 0;
-            else if (cadastro.modalidade.visivel && !cadastro.modalidade.escolhido())
-                m += QStringLiteral("Opção <Modalidade> não selecionada") + nl;
-            else if (cadastro.motivo.visivel && !cadastro.motivo.escolhido())
-                m += QStringLiteral("Opção <Motivo> não selecionada") + nl;
-            else if (MesReferenciaVisivel(cadastro) && Empty(texto(t, "DS_MES_APURACAO")))
-                m += QStringLiteral("Mês de referência da apuração não informado!") + nl;
-            else if (MesRelvVisivel(cadastro) && Empty(texto(t, "DS_MES_RELV")))
-                m += QStringLiteral("Mês de lançamento na RELV não informado!") + nl;
-        }
-        if (finalidade == 3 && regime == 0)
-            m += QStringLiteral("Finalidade <Crédito presumido-Estorno> não aplicável ao regime de apuração do "
-                                "<Simples Nacional>")
-                 + nl;
-    }
-
-    // 8. E-mail.
-    const QString email = texto(t, "DS_EMAIL");
-    if (email.trimmed().isEmpty())
-        m += QStringLiteral("Email não informado!") + nl;
-    else if (!ValidaEmail(email.trimmed()))
-        m += QStringLiteral("Formato de email inválido (") + email + QStringLiteral(")") + nl;
-
-    // 9. Company name.
+    m += erroResponsavel(t, cadastro, nome, finalidade, regime);
+    m += erroEmail(texto(t, "DS_EMAIL"));
     const QString empresa = texto(t, "NM_EMPRESA");
     if (empresa.trimmed().isEmpty())
         m += QStringLiteral("Nome empresarial não informado") + nl;
 
-    // 10. Letters repeated in a row, only when all else passed so far.
-    if (m.isEmpty()) {
-        const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        for (const QChar letra : letras) {
-            if (nome.contains(QString(3, letra)))
-                m += QStringLiteral("Sequência replicada para a Letra <") + letra
-                     + QStringLiteral("> no nome do responsável") + nl;
-            if (empresa.contains(QString(4, letra)))
-                m += QStringLiteral("Sequência replicada para a Letra <") + letra
-                     + QStringLiteral("> no nome da empresa") + nl;
-        }
-    }
+    // Repeated letters are looked for only when all else passed so far.
+    if (m.isEmpty())
+        m += erroLetrasRepetidas(nome, empresa);
 
-    // 11. NF-e keys and periods, or the reference date.
-    const QString codigo = FinaModaDaTela(cadastro);
     const GruposNFe grupos = RetornaGruposNFe(finalidade, posicaoMais1(cadastro.modalidade));
     if (gruposNFe)
         *gruposNFe = grupos;
-    if (codigo == QLatin1String("14")) {
-        // The keys window shows the own-operations key only; nothing to check here.
-    } else if (codigo == QLatin1String("41") || codigo == QLatin1String("42") || codigo == QLatin1String("50")) {
-        ChavesNFe chaves;
-        chaves.NR_NF_PGTO = texto(t, "NR_NF_PGTO");
-        chaves.NR_NF_REST = texto(t, "NR_NF_REST");
-        chaves.NR_NF_OP = texto(t, "NR_NF_OP");
-        m += ValidaChavesNFe(chaves, grupos);
+    m += erroPeriodoEChaves(t, cadastro, finalidade, grupos, hoje);
 
-        QDate referencia;
-        const QString mes = RetornaSomenteDigitos(texto(t, "DS_MES_APURACAO"));
-        int mm = 0, aaaa = 0;
-        if (mes.size() != 6) {
-            m += QStringLiteral("Mês de apuração inválido") + nl;
-        } else {
-            mesEAno(mes, mm, aaaa);
-            if (mm < 1 || mm > 12) {
-                m += QStringLiteral("Mês de apuração inválido: posições MÊS inválidas") + nl;
-            } else if (aaaa > hoje.year()) {
-                m += QStringLiteral("Mês de apuração inválido: ano maior que ano corrente") + nl;
-            } else {
-                const QDate primeiro(aaaa, mm, 1);
-                if (!primeiro.isValid())
-                    m += QStringLiteral("Mês apuração inválido!") + nl;
-                else if (primeiro > hoje)
-                    m += QStringLiteral("Mês apuração posterior ao mês atual!") + nl;
-                else
-                    referencia = primeiro;
-            }
-        }
-
-        const QString relv = RetornaSomenteDigitos(texto(t, "DS_MES_RELV"));
-        if (relv.isEmpty()) {
-            m += QStringLiteral("Mês de lançamento na RELV não informado") + nl;
-        } else if (relv.size() != 6) {
-            m += QStringLiteral("Mês de lançamento na RELV inválido. Use o formato MM/AAAA") + nl;
-        } else {
-            mesEAno(relv, mm, aaaa);
-            if (mm < 1 || mm > 12) {
-                m += QStringLiteral("Mês de lançamento na RELV: posições MÊS inválidas") + nl;
-            } else if (aaaa > hoje.year() + 3) {
-                m += QStringLiteral("Mês de lançamento na RELV: ano maior que ano corrente") + nl;
-            } else {
-                const QDate primeiro(aaaa, mm, 1);
-                if (!primeiro.isValid())
-                    m += QStringLiteral("Mês lançamento na RELV inválido!") + nl;
-                else if (referencia.isValid() && primeiro < referencia)
-                    m += QStringLiteral("Mês de lançamento na RELV menor que mês de referência") + nl;
-                else if (primeiro > hoje)
-                    m += QStringLiteral("Mês lançamento na RELV posterior ao mês atual!") + nl;
-            }
-        }
-    } else if (finalidade >= 1 && finalidade <= 3) {
-        const QString data = texto(t, "DS_DATABASE");
-        const QString aparada = data.trimmed();
-        if (RetornaSomenteDigitos(data).isEmpty()) {
-            m += QStringLiteral("Data de referência da apuração não informada") + nl;
-        } else if (aparada.size() != 10) {
-            m += QStringLiteral("Data de referência da apuração inválida: formato esperado dd/mm/yyyy") + nl;
-        } else {
-            bool okDia = false, okMes = false;
-            const int dia = aparada.mid(0, 2).toInt(&okDia);
-            const int mesData = aparada.mid(3, 2).toInt(&okMes);
-            if (!okDia || dia < 1 || dia > 31) {
-                m += QStringLiteral("Data de referência: dia inválido") + nl;
-            } else if (!okMes || mesData < 1 || mesData > 12) {
-                m += QStringLiteral("Data de referência: mês inválido") + nl;
-            } else {
-                const QDate d = QDate::fromString(aparada, QStringLiteral("dd/MM/yyyy"));
-                if (!d.isValid())
-                    m += QStringLiteral("Data de referência da apuração inválida: use o formato -> dd/mm/aaaa") + nl;
-                else if (d > hoje)
-                    m += QStringLiteral("Data de referência da apuração inválida: maior que data atual") + nl;
-            }
-        }
-    }
-
-    // 12. Single-item lists are chosen; a data origin is always chosen.
+    // Single-item lists are chosen; a data origin is always chosen.
     escolheItemUnico(cadastro.modalidade);
     escolheItemUnico(cadastro.motivo);
     if (!cadastro.origemDados.escolhido() && cadastro.origemDados.temItens())
         cadastro.origemDados.indice = 0;
 
-    // 13. The informant's document.
-    const QString tipo = texto(t, "TP_INFORMANTE");
-    const QString documento = texto(t, "CD_DOCUMENTO");
-    const QChar c = tipo.trimmed().isEmpty() ? QChar() : tipo.trimmed().at(0);
-    if (c == QLatin1Char('1') || c == QLatin1Char('2') || c == QLatin1Char('3') || c == QLatin1Char('4')
-        || c == QLatin1Char('7')) {
-        if (RetornaDigitosReplicados(documento, 11))
-            m += QStringLiteral("CPF inválido: dígitos replicados (") + documento + QStringLiteral(")!") + nl;
-        else if (!TestaCPF(documento))
-            m += QStringLiteral("Vínculo empresarial: ") + tipo + QStringLiteral(" - CPF Inválido!") + nl;
-    } else if (c == QLatin1Char('5')) {
-        if (Empty(documento))
-            m += QStringLiteral("Vínculo empresarial: CRC não informado!") + nl;
-    } else if (c == QLatin1Char('6')) {
-        if (!TestaCgc(documento))
-            m += QStringLiteral("Vínculo empresarial: ") + tipo + QStringLiteral(" - CNPJ Inválido!") + nl;
-    } else if (c.isNull()) {
-        m += QStringLiteral("Vínculo empresarial não informado!") + nl;
-    }
+    m += erroDocumentoInformante(texto(t, "TP_INFORMANTE"), texto(t, "CD_DOCUMENTO"));
 
     // Values that cannot be part of the company's file names.
     m += ValidaCamposDoNomeDeArquivo(texto(t, "DS_DISPOSITIVO"), texto(t, "NR_DISPOSITIVO"),

@@ -422,6 +422,98 @@ void finalizaCarga(AmbienteEstoque &amb, Tabela &t, const QVector<bool> &obrigat
         amb.interacao->status(QStringLiteral("Concluído"));
 }
 
+// The binary snapshot loaded in place of the missing text file. One that
+// cannot be read is reported and set aside rather than deleted: it may be
+// the only copy.
+void carregaInstantaneo(AmbienteEstoque &amb, Tabela &DataSet, const QVector<bool> &obrigatorios,
+                        ResultadoCargaEstoque &r)
+{
+    const QString &bin = amb.empresa.ArquivoEstoque_Bin;
+    DataSet.desabilitaControles();
+    if (DataSet.emEdicao())
+        DataSet.cancela();
+    if (!LeArquivoTabela(DataSet, bin, &r.erro)) {
+        if (amb.interacao)
+            amb.interacao->mensagem(QStringLiteral("Ocorreu um erro ao tentar abrir o arquivo. Tente novamente!"),
+                                    QString(), TipoMensagem::Erro);
+        const QString aparte = bin + QStringLiteral(".danificado");
+        QFile::remove(aparte);
+        QFile::rename(bin, aparte);
+        DataSet.habilitaControles();
+        return;
+    }
+    r.carregado = true;
+    r.doInstantaneo = true;
+    r.itens = DataSet.quantidadeTotal();
+    finalizaCarga(amb, DataSet, obrigatorios);
+}
+
+// The stock table emptied for a load: the purpose's visible fields, one
+// index on NR_REGISTRO (hidden meanwhile), no field required, events off.
+void preparaTabelaParaCarga(AmbienteEstoque &amb, Tabela &DataSet)
+{
+    DataSet.desabilitaControles();
+    if (DataSet.emEdicao())
+        DataSet.cancela();
+    DataSet.esvazia();
+    RetornaCamposVisiveisEstoque(amb, DataSet, amb.empresa.FinaModa, false);
+    DataSet.removeIndices();
+    DefinicaoIndice indice;
+    indice.nome = QStringLiteral("INDEX1");
+    indice.campos = QStringList{kCampoRegistro};
+    indice.semCaixa = true;
+    DataSet.adicionaIndice(indice);
+    DataSet.defineIndiceAtual(indice.nome);
+    if (DataSet.indiceCampo(kCampoRegistro) >= 0)
+        DataSet.defineVisivel(kCampoRegistro, false);
+    for (int i = 0; i < DataSet.quantidadeCampos(); ++i)
+        DataSet.alteraCampo(i, [](Campo &c) { c.obrigatorio = false; });
+    DataSet.defineEventosAtivos(false);
+}
+
+// One value of a line stored in its field: numbers that cannot be read (or
+// integers that are not whole) and unreadable dates become null; dashes
+// leave an NCM description. Numbers and the value type are kept in `atual`
+// for the amounts filled in afterwards.
+void gravaValorLido(Tabela::Carga &carga, int campo, const Campo &def, QStringView valor, bool ehTipoValor,
+                    LinhaCarregada &atual)
+{
+    QString semHifens;
+    if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0) {
+        semHifens = valor.toString().remove(QLatin1Char('-'));
+        valor = semHifens;
+    }
+    switch (def.tipo) {
+    case TipoCampo::Flutuante:
+    case TipoCampo::Inteiro: {
+        double numero = 0.0;
+        const Leitura l = leNumeroFiltrado(valor, numero);
+        const bool inteiroInvalido =
+            def.tipo == TipoCampo::Inteiro && (numero != std::floor(numero) || std::fabs(numero) > 9.0e18);
+        if (l != Leitura::Ok || inteiroInvalido) {
+            carga.defineNulo(campo);
+        } else {
+            if (def.tipo == TipoCampo::Inteiro)
+                carga.defineInteiro(campo, qint64(numero));
+            else
+                carga.defineReal(campo, numero);
+            atual.numeros[size_t(campo)] = numero;
+            atual.presentes[size_t(campo)] = 1;
+        }
+        break;
+    }
+    case TipoCampo::Texto:
+        carga.defineTexto(campo, valor.toString());
+        if (ehTipoValor)
+            atual.tipoValor = valor.toString();
+        break;
+    default:
+        if (!carga.defineTextoConvertido(campo, valor.toString()))
+            carga.defineNulo(campo);
+        break;
+    }
+}
+
 } // namespace
 
 ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &DataSet, const QStringList &linhas)
@@ -442,48 +534,15 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
     if (!QFileInfo::exists(csv) && !bin.isEmpty()) {
         const QFileInfo info(bin);
         if (info.exists() && info.size() > 1000) {
-            DataSet.desabilitaControles();
-            if (DataSet.emEdicao())
-                DataSet.cancela();
-            if (!LeArquivoTabela(DataSet, bin, &r.erro)) {
-                if (ui)
-                    ui->mensagem(QStringLiteral("Ocorreu um erro ao tentar abrir o arquivo. Tente novamente!"), QString(),
-                                 TipoMensagem::Erro);
-                // Set aside rather than deleted: it may be the only copy.
-                const QString aparte = bin + QStringLiteral(".danificado");
-                QFile::remove(aparte);
-                QFile::rename(bin, aparte);
-                DataSet.habilitaControles();
-                return r;
-            }
-            r.carregado = true;
-            r.doInstantaneo = true;
-            r.itens = DataSet.quantidadeTotal();
-            finalizaCarga(amb, DataSet, obrigatorios);
+            carregaInstantaneo(amb, DataSet, obrigatorios, r);
             return r;
         }
     }
 
     if (ui)
         ui->status(QStringLiteral("Importando dados do arquivo ") + csv + QStringLiteral("..."));
-    DataSet.desabilitaControles();
-    if (DataSet.emEdicao())
-        DataSet.cancela();
-    DataSet.esvazia();
-    RetornaCamposVisiveisEstoque(amb, DataSet, amb.empresa.FinaModa, false);
-    DataSet.removeIndices();
-    DefinicaoIndice indice;
-    indice.nome = QStringLiteral("INDEX1");
-    indice.campos = QStringList{kCampoRegistro};
-    indice.semCaixa = true;
-    DataSet.adicionaIndice(indice);
-    DataSet.defineIndiceAtual(indice.nome);
+    preparaTabelaParaCarga(amb, DataSet);
     const int iRegistro = DataSet.indiceCampo(kCampoRegistro);
-    if (iRegistro >= 0)
-        DataSet.defineVisivel(kCampoRegistro, false);
-    for (int i = 0; i < DataSet.quantidadeCampos(); ++i)
-        DataSet.alteraCampo(i, [](Campo &c) { c.obrigatorio = false; });
-    DataSet.defineEventosAtivos(false);
 
     const int total = int(linhas.size());
     const qint64 maximo = qMax(0, total - 1);
@@ -524,42 +583,7 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
                 // NR_REGISTRO column says.
                 if (campo < 0 || campo == iRegistro)
                     continue;
-                const Campo &def = DataSet.campo(campo);
-                QStringView valor = bruto.trimmed();
-                QString semHifens;
-                if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0) {
-                    semHifens = valor.toString().remove(QLatin1Char('-'));
-                    valor = semHifens;
-                }
-                switch (def.tipo) {
-                case TipoCampo::Flutuante:
-                case TipoCampo::Inteiro: {
-                    double numero = 0.0;
-                    const Leitura l = leNumeroFiltrado(valor, numero);
-                    const bool inteiroInvalido =
-                        def.tipo == TipoCampo::Inteiro && (numero != std::floor(numero) || std::fabs(numero) > 9.0e18);
-                    if (l != Leitura::Ok || inteiroInvalido) {
-                        carga.defineNulo(campo);
-                    } else {
-                        if (def.tipo == TipoCampo::Inteiro)
-                            carga.defineInteiro(campo, qint64(numero));
-                        else
-                            carga.defineReal(campo, numero);
-                        atual.numeros[size_t(campo)] = numero;
-                        atual.presentes[size_t(campo)] = 1;
-                    }
-                    break;
-                }
-                case TipoCampo::Texto:
-                    carga.defineTexto(campo, valor.toString());
-                    if (campo == iTipoValor)
-                        atual.tipoValor = valor.toString();
-                    break;
-                default:
-                    if (!carga.defineTextoConvertido(campo, valor.toString()))
-                        carga.defineNulo(campo);
-                    break;
-                }
+                gravaValorLido(carga, campo, DataSet.campo(campo), bruto.trimmed(), campo == iTipoValor, atual);
             }
             if (preenche11)
                 preencheFinalidade11(atual, preenchidos, amb.empresa.iFatorBase, carga);

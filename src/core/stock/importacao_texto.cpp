@@ -52,7 +52,7 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Importação de CSV/TXT");
 
-// Steps 1 to 7 of the import; the caller saves at the end.
+// The import up to the filled stock table; the caller saves at the end.
 void importa(AmbienteEstoque &amb, const QString &arquivoDado, ResultadoImportacaoTexto &r)
 {
     Interacao &ui = *amb.interacao;

@@ -181,6 +181,10 @@ private:
     bool leEstilos(const QString &parte);
     bool leTextosCompartilhados();
     bool danificado(const QString &detalhe);
+    // The text of a cell from its type, style and value (or inline text);
+    // false, the file reported damaged, for a shared text that is not there.
+    bool textoDaCelula(const QString &tipo, int estilo, const QString &valor, const QString &textoEmLinha,
+                       QString &texto);
     bool limite(const QString &detalhe);
 
     LimitesLeituraPlanilha m_limites;
@@ -452,6 +456,46 @@ QString nomeCelula(int linha, int coluna)
 
 } // namespace
 
+bool FonteXlsx::textoDaCelula(const QString &tipo, int estilo, const QString &valor, const QString &textoEmLinha,
+                              QString &texto)
+{
+    if (tipo == u"s") {
+        bool ok = false;
+        const int i = valor.trimmed().toInt(&ok);
+        if (valor.isEmpty())
+            texto.clear();
+        else if (!ok || i < 0 || i >= m_textos.size())
+            return danificado(QStringLiteral("texto compartilhado inexistente: ") + valor);
+        else
+            texto = m_textos.at(i);
+    } else if (tipo == u"inlineStr") {
+        texto = decodificaEscapes(textoEmLinha);
+    } else if (tipo == u"str" || tipo == u"e") {
+        texto = decodificaEscapes(valor);
+    } else if (tipo == u"b") {
+        texto = valor.isEmpty() ? QString()
+                : verdadeiro(valor.trimmed()) ? QStringLiteral("VERDADEIRO")
+                                              : QStringLiteral("FALSO");
+    } else if (tipo == u"d") {
+        texto = RetornaTextoDataIso(valor).value_or(valor);
+    } else if (!valor.isEmpty()) {
+        bool ok = false;
+        const double numero = valor.trimmed().toDouble(&ok);
+        if (!ok) {
+            texto = valor;
+        } else {
+            const TipoFormatoNumero t = estilo >= 0 && estilo < m_tipoEstilo.size()
+                                            ? m_tipoEstilo.at(estilo)
+                                            : TipoFormatoNumero::Numero;
+            std::optional<QString> data;
+            if (t != TipoFormatoNumero::Numero)
+                data = RetornaTextoDataPlanilha(numero, m_data1904, t);
+            texto = data ? *data : RetornaTextoNumeroPlanilha(numero);
+        }
+    }
+    return true;
+}
+
 std::optional<GradePlanilha> FonteXlsx::le(int indice, QString *erro)
 {
     m_restante = m_limites.bytesDescompactados;
@@ -551,40 +595,8 @@ std::optional<GradePlanilha> FonteXlsx::le(int indice, QString *erro)
                 return falhou();
             }
             QString texto;
-            if (tipo == u"s") {
-                bool ok = false;
-                const int i = valor.trimmed().toInt(&ok);
-                if (valor.isEmpty())
-                    texto.clear();
-                else if (!ok || i < 0 || i >= m_textos.size())
-                    return danificado(QStringLiteral("texto compartilhado inexistente: ") + valor), falhou();
-                else
-                    texto = m_textos.at(i);
-            } else if (tipo == u"inlineStr") {
-                texto = decodificaEscapes(textoEmLinha);
-            } else if (tipo == u"str" || tipo == u"e") {
-                texto = decodificaEscapes(valor);
-            } else if (tipo == u"b") {
-                texto = valor.isEmpty() ? QString()
-                        : verdadeiro(valor.trimmed()) ? QStringLiteral("VERDADEIRO")
-                                                      : QStringLiteral("FALSO");
-            } else if (tipo == u"d") {
-                texto = RetornaTextoDataIso(valor).value_or(valor);
-            } else if (!valor.isEmpty()) {
-                bool ok = false;
-                const double numero = valor.trimmed().toDouble(&ok);
-                if (!ok) {
-                    texto = valor;
-                } else {
-                    const TipoFormatoNumero t = estilo >= 0 && estilo < m_tipoEstilo.size()
-                                                    ? m_tipoEstilo.at(estilo)
-                                                    : TipoFormatoNumero::Numero;
-                    std::optional<QString> data;
-                    if (t != TipoFormatoNumero::Numero)
-                        data = RetornaTextoDataPlanilha(numero, m_data1904, t);
-                    texto = data ? *data : RetornaTextoNumeroPlanilha(numero);
-                }
-            }
+            if (!textoDaCelula(tipo, estilo, valor, textoEmLinha, texto))
+                return falhou();
             if (!grade.poe(linha, coluna, texto, &detalhe))
                 return limite(detalhe), falhou();
         }

@@ -243,6 +243,97 @@ QString ArquivosAtualizacaoNcm::backupEm(const QDateTime &momento) const
            QStringLiteral(".bin");
 }
 
+namespace {
+
+// A copy of the installed table beside it, named after the moment (a second
+// copy in the same minute gets a number); empty when there was nothing to
+// copy or the copy failed. A copy, so that the installed table stays in place
+// until the new one replaces it in one step: a process killed at any moment
+// leaves the old table or the new one, never none.
+QString copiaDeSegurancaDaInstalada(const ArquivosAtualizacaoNcm &arquivos, const QDateTime &momento)
+{
+    if (!QFile::exists(arquivos.tabelaInstalada))
+        return QString();
+    QString backup = arquivos.backupEm(momento);
+    // Two updates in the same minute must not lose the first backup.
+    for (int n = 2; QFile::exists(backup); ++n)
+        backup = arquivos.backupEm(momento).chopped(4) + QStringLiteral("_%1.bin").arg(n);
+    return QFile::copy(arquivos.tabelaInstalada, backup) ? backup : QString();
+}
+
+// The downloaded text, read up to one byte past the size allowed.
+QByteArray leNomenclaturaBaixada(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.read(TamanhoMaximoNomenclatura + 1) : QByteArray();
+}
+
+// The entries of the downloaded text; false, with the position reached in
+// `erro`, for a text too large, unreadable or without entries.
+bool leEntradasNomenclatura(const QByteArray &texto, qsizetype tamanhoSemQuebras, Nomenclatura &nomenclatura,
+                            ErroNomenclatura &erro)
+{
+    if (texto.size() > TamanhoMaximoNomenclatura) {
+        erro.posicao = 0;
+        return false;
+    }
+    if (!LeNomenclaturaJson(texto, nomenclatura, &erro))
+        return false;
+    if (nomenclatura.entradas.empty()) {
+        erro.posicao = tamanhoSemQuebras;
+        return false;
+    }
+    return true;
+}
+
+// The composed table replaces the installed one when it is not smaller than
+// before and something changed; otherwise, or when saving fails, the
+// installed table stays (from its copy) and the user is told why.
+SituacaoAtualizacaoNcm gravaTabelaComposta(Interacao &interacao, LinhasNcm &tabela, const LinhasNcm &antes,
+                                           const ArquivosAtualizacaoNcm &arquivos,
+                                           const OperacoesAtualizacaoNcm &op, const ResultadoAtualizacaoNcm &r)
+{
+    using S = SituacaoAtualizacaoNcm;
+    const auto restauraInstalada = [&]() { copiaSeFaltar(r.backup, arquivos.tabelaInstalada); };
+    if (op.salvaTabela)
+        op.salvaTabela(tabela, arquivos.tabelaAuxiliar);
+    if (tabela.size() < antes.size()) {
+        interacao.mensagem(kTabelaMenor, QString(), TipoMensagem::Aviso);
+        tabela = antes;
+        restauraInstalada();
+        return S::TabelaMenor;
+    }
+    if (r.contadores.novos + r.contadores.atualizados == 0) {
+        interacao.mensagem(kSemOcorrencias);
+        restauraInstalada();
+        return S::SemOcorrencias;
+    }
+    if (op.salvaTabela && op.salvaTabela(tabela, arquivos.tabelaInstalada)) {
+        interacao.mensagem(QStringLiteral("Atualização da Tabela NCM atualizada com sucesso.\n\nNovos: ") +
+                           FormataMilharNcm(r.contadores.novos) + QStringLiteral("\n") +
+                           QStringLiteral("Atualizados: ") + FormataMilharNcm(r.contadores.atualizados) +
+                           QStringLiteral("\n") + QStringLiteral("Descartados: ") +
+                           FormataMilharNcm(r.contadores.descartados) + QStringLiteral("\n") +
+                           QStringLiteral("Disponibilizados: ") +
+                           FormataMilharNcm(static_cast<qint64>(tabela.size())));
+        return S::Concluida;
+    }
+    // A failed save may have left anything there: the backup goes back, in
+    // one step.
+    QFile copia(r.backup);
+    if (!r.backup.isEmpty() && copia.open(QIODevice::ReadOnly))
+        gravaArquivoSeguro(arquivos.tabelaInstalada, copia.readAll());
+    else
+        restauraInstalada();
+    interacao.mensagem(QStringLiteral("Não foi possível gravar a tabela NCM atualizada no arquivo ") +
+                           QDir::toNativeSeparators(arquivos.tabelaInstalada) +
+                           QStringLiteral("!\n\nO arquivo anterior foi mantido."),
+                       QString(), TipoMensagem::Erro);
+    return S::GravacaoFalhou;
+}
+
+} // namespace
+
 ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasNcm &tabela,
                                                    const ArquivosAtualizacaoNcm &arquivos,
                                                    const OperacoesAtualizacaoNcm &op, bool perguntarAntes)
@@ -252,42 +343,22 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
     ResultadoAtualizacaoNcm r;
     const auto agora = [&op]() { return op.agora ? op.agora() : QDateTime::currentDateTime(); };
 
-    // 1. Confirmation.
     if (perguntarAntes && !interacao.confirma(kTextoConfirma, kTituloConfirma, Botao::Nao)) {
         r.situacao = S::NaoConfirmada;
         return r;
     }
 
-    // 2. Download.
     if (!op.baixaNomenclatura || !op.baixaNomenclatura(arquivos.nomenclaturaBaixada)) {
         QFile::remove(arquivos.nomenclaturaBaixada);
         r.situacao = S::DownloadFalhou;
         return r;
     }
 
-    // 3. Backup of the installed table: a copy, so that the installed table
-    // stays in place until the new one replaces it in one step (the table is
-    // saved through a temporary file beside it); a process killed at any
-    // moment leaves the old table or the new one, never none.
     interacao.status(QStringLiteral("Atualizando tabela NCM..."));
-    if (QFile::exists(arquivos.tabelaInstalada)) {
-        const QDateTime momento = agora();
-        QString backup = arquivos.backupEm(momento);
-        // Two updates in the same minute must not lose the first backup.
-        for (int n = 2; QFile::exists(backup); ++n)
-            backup = arquivos.backupEm(momento).chopped(4) + QStringLiteral("_%1.bin").arg(n);
-        if (QFile::copy(arquivos.tabelaInstalada, backup))
-            r.backup = backup;
-    }
+    r.backup = copiaDeSegurancaDaInstalada(arquivos, agora());
     const auto restauraInstalada = [&]() { copiaSeFaltar(r.backup, arquivos.tabelaInstalada); };
 
-    // 4. The downloaded text.
-    QByteArray texto;
-    {
-        QFile f(arquivos.nomenclaturaBaixada);
-        if (f.open(QIODevice::ReadOnly))
-            texto = f.read(TamanhoMaximoNomenclatura + 1);
-    }
+    const QByteArray texto = leNomenclaturaBaixada(arquivos.nomenclaturaBaixada);
     QByteArray semQuebras = texto;
     semQuebras.replace('\r', QByteArray()).replace('\n', QByteArray());
     if (semQuebras.trimmed().isEmpty()) {
@@ -299,28 +370,18 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
         return r;
     }
 
-    // 5. The list of entries.
+    // The screen is locked while the entries are read and composed.
     if (op.bloqueiaTela)
         op.bloqueiaTela(true, kAvisoBloqueio);
     interacao.status(QStringLiteral("Atualizando tabela NCM a partir do Portal Único - SISCOMEX"));
     const LinhasNcm antes = tabela;
-    const qint64 linhasAntes = static_cast<qint64>(tabela.size());
 
     bool cancelado = false;
-    bool falhou = false;
     Nomenclatura nomenclatura;
     ErroNomenclatura erro;
-    if (texto.size() > TamanhoMaximoNomenclatura) {
-        falhou = true;
-        erro.posicao = 0;
-    } else if (!LeNomenclaturaJson(texto, nomenclatura, &erro)) {
-        falhou = true;
-    } else if (nomenclatura.entradas.empty()) {
-        falhou = true;
-        erro.posicao = semQuebras.size();
-    }
+    bool falhou = !leEntradasNomenclatura(texto, semQuebras.size(), nomenclatura, erro);
 
-    // 6, 7. Composition and compaction.
+    // The entries composed into the table, which is then compacted.
     if (!falhou) {
         try {
             cancelado = !ComporTabelaNcm(tabela, nomenclatura.entradas, r.contadores, &interacao);
@@ -330,13 +391,13 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
             erro.posicao = semQuebras.size();
         }
     }
-    // 8.
     if (falhou)
         interacao.mensagem(QStringLiteral("Ocorreu erro de leitura/gravação - Bytes lidos: ") +
                                QString::number(erro.posicao),
                            QString(), TipoMensagem::Erro);
 
-    // 9. Always.
+    // Whatever happened: the downloaded file goes, the screen is unlocked and
+    // the processing date is written.
     interacao.progresso(0, 0);
     QFile::remove(arquivos.nomenclaturaBaixada);
     if (op.bloqueiaTela)
@@ -357,42 +418,7 @@ ResultadoAtualizacaoNcm AtualizaTabelaNcm_SISCOMEX(Interacao &interacao, LinhasN
         interacao.mensagem(kCancelado, QString(), TipoMensagem::Aviso);
         r.situacao = cancelado ? S::Cancelada : S::Falhou;
     } else {
-        if (op.salvaTabela)
-            op.salvaTabela(tabela, arquivos.tabelaAuxiliar);
-        if (static_cast<qint64>(tabela.size()) < linhasAntes) {
-            interacao.mensagem(kTabelaMenor, QString(), TipoMensagem::Aviso);
-            tabela = antes;
-            restauraInstalada();
-            r.situacao = S::TabelaMenor;
-        } else if (r.contadores.novos + r.contadores.atualizados > 0) {
-            if (op.salvaTabela && op.salvaTabela(tabela, arquivos.tabelaInstalada)) {
-                interacao.mensagem(QStringLiteral("Atualização da Tabela NCM atualizada com sucesso.\n\nNovos: ") +
-                                   FormataMilharNcm(r.contadores.novos) + QStringLiteral("\n") +
-                                   QStringLiteral("Atualizados: ") + FormataMilharNcm(r.contadores.atualizados) +
-                                   QStringLiteral("\n") + QStringLiteral("Descartados: ") +
-                                   FormataMilharNcm(r.contadores.descartados) + QStringLiteral("\n") +
-                                   QStringLiteral("Disponibilizados: ") +
-                                   FormataMilharNcm(static_cast<qint64>(tabela.size())));
-                r.situacao = S::Concluida;
-            } else {
-                // A failed save may have left anything there: the backup
-                // goes back, in one step.
-                QFile copia(r.backup);
-                if (!r.backup.isEmpty() && copia.open(QIODevice::ReadOnly))
-                    gravaArquivoSeguro(arquivos.tabelaInstalada, copia.readAll());
-                else
-                    restauraInstalada();
-                interacao.mensagem(QStringLiteral("Não foi possível gravar a tabela NCM atualizada no arquivo ") +
-                                       QDir::toNativeSeparators(arquivos.tabelaInstalada) +
-                                       QStringLiteral("!\n\nO arquivo anterior foi mantido."),
-                                   QString(), TipoMensagem::Erro);
-                r.situacao = S::GravacaoFalhou;
-            }
-        } else {
-            interacao.mensagem(kSemOcorrencias);
-            restauraInstalada();
-            r.situacao = S::SemOcorrencias;
-        }
+        r.situacao = gravaTabelaComposta(interacao, tabela, antes, arquivos, op, r);
     }
     interacao.status(QStringLiteral("Concluído"));
     return r;

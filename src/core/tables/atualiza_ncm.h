@@ -36,7 +36,7 @@ QString CodigoDaEntradaNcm(const QString &codigoPublicado);
 // Dashes inside the text ("galinhas-d'angola", "10-6") are kept.
 QString DescricaoDaEntradaNcm(const QString &descricao);
 
-// Steps 6 and 7 of the federal update, over `tabela`:
+// The composition and compaction of the federal update, over `tabela`:
 // - each entry in order (at most MaximoEntradasNomenclatura) stores its
 //   code and description (a new row when the code is not in the table); an
 //   entry whose code is empty or longer than 8 characters is skipped;

@@ -44,6 +44,76 @@ bool codigoNcmOitoDigitos(const QString &valor, QString &codigo)
     return true;
 }
 
+// The stock table in NR_REGISTRO order, through one index, at its first row.
+void ordenaPorRegistro(Tabela &estoque)
+{
+    estoque.removeIndices();
+    DefinicaoIndice indice;
+    indice.nome = QStringLiteral("INDEX1");
+    indice.campos = QStringList{QStringLiteral("NR_REGISTRO")};
+    indice.semCaixa = true;
+    estoque.adicionaIndice(indice);
+    estoque.defineIndiceAtual(indice.nome);
+    estoque.primeiro();
+}
+
+// Stores one value of a line in its field, as the destination reads it;
+// false when the value cannot be converted to the field's type. Dashes leave
+// an NCM description (`valor` keeps the text as stored). A FEM row whose MVA
+// holds a "/" is not a row of the table: `remover` is set.
+bool gravaValor(Tabela::Carga &carga, int campo, const Campo &def, QString &valor, DestinoPipe destino,
+                bool &remover)
+{
+    if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0)
+        valor.remove(QLatin1Char('-'));
+    const bool ehCodigoNcm = def.nome.compare(QLatin1String("CD_NCM"), Qt::CaseInsensitive) == 0;
+    if (destino == DestinoPipe::TabelaFEM) {
+        if (ehCodigoNcm) {
+            carga.defineTexto(campo, TiraMascara(valor).trimmed());
+            return true;
+        }
+        if (def.nome.compare(QLatin1String("FL_APLICAR"), Qt::CaseInsensitive) == 0) {
+            if (valor.trimmed() == QLatin1String("Sim"))
+                carga.defineTexto(campo, QStringLiteral("Sim"));
+            return true;
+        }
+        if (def.nome.compare(QLatin1String("PC_MVA"), Qt::CaseInsensitive) == 0 && valor.contains(QLatin1Char('/'))) {
+            remover = true;
+            return true;
+        }
+    }
+    if (destino == DestinoPipe::TabelaNCM && ehCodigoNcm) {
+        QString codigo;
+        if (!codigoNcmOitoDigitos(valor, codigo))
+            return false;
+        carga.defineTexto(campo, codigo);
+        return true;
+    }
+    if (def.tipo == TipoCampo::Texto) {
+        carga.defineTexto(campo, valor);
+        return true;
+    }
+    if (def.tipo == TipoCampo::Flutuante || def.tipo == TipoCampo::Inteiro) {
+        if (valor.trimmed().isEmpty()) {
+            carga.defineNulo(campo);
+            return true;
+        }
+        bool ok = false;
+        const double numero = LeNumeroImportado(valor, &ok);
+        const bool inteiro = numero == std::floor(numero) && std::fabs(numero) <= 9.0e18;
+        if (ok && def.tipo == TipoCampo::Flutuante) {
+            carga.defineReal(campo, numero);
+            return true;
+        }
+        if (ok && inteiro) {
+            carga.defineInteiro(campo, qint64(numero));
+            return true;
+        }
+        return false;
+    }
+    return carga.defineTextoConvertido(campo, valor);
+}
+
 } // namespace
 
 ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, Tabela &DataSet, bool ExibirMsgFinal,
@@ -56,17 +126,8 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
         ui->status(QStringLiteral("Importando dados do arquivo ") + op.arquivoStatus + QStringLiteral("..."));
     DataSet.desabilitaControles();
 
-    if (op.tabelaEstoque) {
-        Tabela &estoque = *op.tabelaEstoque;
-        estoque.removeIndices();
-        DefinicaoIndice indice;
-        indice.nome = QStringLiteral("INDEX1");
-        indice.campos = QStringList{QStringLiteral("NR_REGISTRO")};
-        indice.semCaixa = true;
-        estoque.adicionaIndice(indice);
-        estoque.defineIndiceAtual(indice.nome);
-        estoque.primeiro();
-    }
+    if (op.tabelaEstoque)
+        ordenaPorRegistro(*op.tabelaEstoque);
 
     const int total = int(slTexto.size());
     const qint64 maximo = qMax(0, total - 1);
@@ -110,60 +171,7 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
                 if (campo < 0 || campo == iRegistro)
                     continue;
                 const Campo &def = DataSet.campo(campo);
-                if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0)
-                    valor.remove(QLatin1Char('-'));
-                const bool ehCodigoNcm = def.nome.compare(QLatin1String("CD_NCM"), Qt::CaseInsensitive) == 0;
-                if (op.destino == DestinoPipe::TabelaFEM) {
-                    if (ehCodigoNcm) {
-                        carga.defineTexto(campo, TiraMascara(valor).trimmed());
-                        continue;
-                    }
-                    if (def.nome.compare(QLatin1String("FL_APLICAR"), Qt::CaseInsensitive) == 0) {
-                        if (valor.trimmed() == QLatin1String("Sim"))
-                            carga.defineTexto(campo, QStringLiteral("Sim"));
-                        continue;
-                    }
-                    if (def.nome.compare(QLatin1String("PC_MVA"), Qt::CaseInsensitive) == 0
-                        && valor.contains(QLatin1Char('/'))) {
-                        remover = true;
-                        continue;
-                    }
-                }
-                if (op.destino == DestinoPipe::TabelaNCM && ehCodigoNcm) {
-                    QString codigo;
-                    if (!codigoNcmOitoDigitos(valor, codigo)) {
-                        r.erro = erroConversao(valor, def, i + 1);
-                        r.linhaErro = i + 1;
-                        break;
-                    }
-                    carga.defineTexto(campo, codigo);
-                    continue;
-                }
-                if (def.tipo == TipoCampo::Texto) {
-                    carga.defineTexto(campo, valor);
-                    continue;
-                }
-                if (def.tipo == TipoCampo::Flutuante || def.tipo == TipoCampo::Inteiro) {
-                    if (valor.trimmed().isEmpty()) {
-                        carga.defineNulo(campo);
-                        continue;
-                    }
-                    bool ok = false;
-                    const double numero = LeNumeroImportado(valor, &ok);
-                    const bool inteiro = numero == std::floor(numero) && std::fabs(numero) <= 9.0e18;
-                    if (ok && def.tipo == TipoCampo::Flutuante) {
-                        carga.defineReal(campo, numero);
-                        continue;
-                    }
-                    if (ok && inteiro) {
-                        carga.defineInteiro(campo, qint64(numero));
-                        continue;
-                    }
-                    r.erro = erroConversao(valor, def, i + 1);
-                    r.linhaErro = i + 1;
-                    break;
-                }
-                if (!carga.defineTextoConvertido(campo, valor)) {
+                if (!gravaValor(carga, campo, def, valor, op.destino, remover)) {
                     r.erro = erroConversao(valor, def, i + 1);
                     r.linhaErro = i + 1;
                     break;

@@ -92,6 +92,72 @@ int CarregaTabelaManutencaoNcm(Interacao &interacao, Tabela &tabela, const Pasta
     return tabela.quantidadeTotal();
 }
 
+namespace {
+
+// Asks for the list file until one is a ".txt" of an acceptable size whose
+// first line is the expected header; false when the user gives up.
+bool escolheLista(Interacao &interacao, const QString &pastaInicial, QStringList &linhas)
+{
+    for (;;) {
+        const QString arquivo = interacao.escolheArquivoParaAbrir(QStringLiteral("Importar de uma lista de NCM"),
+                                                                  pastaInicial,
+                                                                  QStringLiteral("Arquivos texto (*.txt)"));
+        if (arquivo.isEmpty())
+            return false;
+        const QFileInfo info(arquivo);
+        if (QStringLiteral(".") + info.suffix().toLower() != QLatin1String(".txt")) {
+            interacao.mensagem(QStringLiteral("Arquivo deve ser do tipo texto (.txt)!"), QString(), TipoMensagem::Aviso);
+            continue;
+        }
+        if (info.size() > kTamanhoMaximoLista) {
+            interacao.mensagem(QStringLiteral("Tamanho do arquivo excede um tamanho aceitável para este propósito!"),
+                               QString(), TipoMensagem::Aviso);
+            continue;
+        }
+        linhas.clear();
+        if (!leLinhas(arquivo, linhas) || linhas.isEmpty() || linhas.first().trimmed().toUpper() != kCabecalhoLista) {
+            interacao.mensagem(QStringLiteral("A primeira linha deve corresponder à expressão: CD_NCM;DS_NCM"),
+                               QString(), TipoMensagem::Aviso);
+            continue;
+        }
+        return true;
+    }
+}
+
+// The group table: the first description of every code, whatever its length.
+QHash<QString, QString> gruposDaLista(const QStringList &linhas)
+{
+    QHash<QString, QString> grupos;
+    for (int i = 1; i < linhas.size(); ++i) {
+        const QString &linha = linhas.at(i);
+        if (linha.isEmpty())
+            continue;
+        const QString codigo = codigoDaLinha(linha);
+        if (!codigo.isEmpty() && !grupos.contains(codigo))
+            grupos.insert(codigo, descricaoDaLinha(linha));
+    }
+    return grupos;
+}
+
+// A code's description made of its groups' descriptions (prefixes of 2, 4,
+// 5, 6, 7 and 8 characters), each once.
+QString descricaoPelosGrupos(const QString &codigo, const QHash<QString, QString> &grupos)
+{
+    static const int prefixos[] = {2, 4, 5, 6, 7, 8};
+    QString descricao;
+    for (const int tamanho : prefixos) {
+        const auto g = grupos.constFind(codigo.left(tamanho));
+        if (g == grupos.constEnd() || g->isEmpty() || descricao.contains(*g))
+            continue;
+        if (!descricao.isEmpty())
+            descricao += QLatin1Char(' ');
+        descricao += *g;
+    }
+    return descricao.trimmed();
+}
+
+} // namespace
+
 ResultadoImportacaoListaNcm ImportaListaNcm(Interacao &interacao, Tabela &tabela, const IndiceNcm &tabelaNcm,
                                             const QString &pastaInicial)
 {
@@ -112,45 +178,14 @@ ResultadoImportacaoListaNcm ImportaListaNcm(Interacao &interacao, Tabela &tabela
     tabela.defineIndiceAtual(indice.nome);
 
     QStringList linhas;
-    for (;;) {
-        const QString arquivo = interacao.escolheArquivoParaAbrir(QStringLiteral("Importar de uma lista de NCM"),
-                                                                  pastaInicial,
-                                                                  QStringLiteral("Arquivos texto (*.txt)"));
-        if (arquivo.isEmpty())
-            return r;
-        const QFileInfo info(arquivo);
-        if (QStringLiteral(".") + info.suffix().toLower() != QLatin1String(".txt")) {
-            interacao.mensagem(QStringLiteral("Arquivo deve ser do tipo texto (.txt)!"), QString(), TipoMensagem::Aviso);
-            continue;
-        }
-        if (info.size() > kTamanhoMaximoLista) {
-            interacao.mensagem(QStringLiteral("Tamanho do arquivo excede um tamanho aceitável para este propósito!"),
-                               QString(), TipoMensagem::Aviso);
-            continue;
-        }
-        linhas.clear();
-        if (!leLinhas(arquivo, linhas) || linhas.isEmpty() || linhas.first().trimmed().toUpper() != kCabecalhoLista) {
-            interacao.mensagem(QStringLiteral("A primeira linha deve corresponder à expressão: CD_NCM;DS_NCM"),
-                               QString(), TipoMensagem::Aviso);
-            continue;
-        }
-        break;
-    }
+    if (!escolheLista(interacao, pastaInicial, linhas))
+        return r;
     if (!interacao.confirma(QStringLiteral("Confirmar importação?"), QStringLiteral("Importar NCM"), Botao::Nao))
         return r;
     r.executada = true;
 
-    // The group table: the first description of every code, whatever its length.
     interacao.status(QStringLiteral("Preparando tabela de grupos de NCM..."));
-    QHash<QString, QString> grupos;
-    for (int i = 1; i < linhas.size(); ++i) {
-        const QString &linha = linhas.at(i);
-        if (linha.isEmpty())
-            continue;
-        const QString codigo = codigoDaLinha(linha);
-        if (!codigo.isEmpty() && !grupos.contains(codigo))
-            grupos.insert(codigo, descricaoDaLinha(linha));
-    }
+    const QHash<QString, QString> grupos = gruposDaLista(linhas);
 
     interacao.status(QStringLiteral("Pesquisando códigos não cadastrados..."));
     QSet<QString> naManutencao;
@@ -159,7 +194,6 @@ ResultadoImportacaoListaNcm ImportaListaNcm(Interacao &interacao, Tabela &tabela
     for (int i = 0; i < tabela.quantidadeTotal(); ++i)
         naManutencao.insert(tabela.registroArmazenado(i).texto(iCodigo).trimmed().toUpper());
 
-    static const int prefixos[] = {2, 4, 5, 6, 7, 8};
     const qint64 total = linhas.size() - 1;
     for (int i = 1; i < linhas.size(); ++i) {
         interacao.progresso(i, total);
@@ -177,16 +211,7 @@ ResultadoImportacaoListaNcm ImportaListaNcm(Interacao &interacao, Tabela &tabela
         }
         if (tabelaNcm.localiza(codigo) >= 0 || naManutencao.contains(codigo))
             continue;
-        QString descricao;
-        for (const int tamanho : prefixos) {
-            const auto g = grupos.constFind(codigo.left(tamanho));
-            if (g == grupos.constEnd() || g->isEmpty() || descricao.contains(*g))
-                continue;
-            if (!descricao.isEmpty())
-                descricao += QLatin1Char(' ');
-            descricao += *g;
-        }
-        descricao = descricao.trimmed();
+        const QString descricao = descricaoPelosGrupos(codigo, grupos);
         if (descricao.isEmpty())
             continue;
         tabela.acrescenta();

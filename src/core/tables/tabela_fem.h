@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/adaptadores_tabela.h" // first: see there
+#include "stock/adaptadores_tabela.h"
 
 #include "app/pastas.h"
 

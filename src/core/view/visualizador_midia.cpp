@@ -577,6 +577,65 @@ int camposVisiveisDoCatalogo(Tabela &alvo, const QString &finaModa)
     return n;
 }
 
+// Both tables emptied for a new load, the item number writable meanwhile.
+void esvaziaParaCarga(Tabela &alvo, Tabela &totais, int nrRegistro)
+{
+    alvo.desabilitaControles();
+    if (nrRegistro >= 0)
+        alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), false);
+    alvo.cancela();
+    alvo.esvazia();
+    totais.cancela();
+    totais.esvazia();
+}
+
+// The end of every load: the item number read-only again, the table's
+// controls back, the progress bar cleared.
+void encerraCarga(Tabela &alvo, int nrRegistro, Interacao &io)
+{
+    if (nrRegistro >= 0)
+        alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), true);
+    alvo.habilitaControles();
+    io.progresso(0, 0);
+}
+
+// Field lookup by name, in upper and in lower case: items name their
+// elements in lower case; other spellings are folded.
+QHash<QString, int> indicePorNomeDosCampos(const Tabela &alvo)
+{
+    QHash<QString, int> indice;
+    for (int i = 0; i < alvo.quantidadeCampos(); ++i) {
+        indice.insert(alvo.campo(i).nome.toUpper(), i);
+        indice.insert(alvo.campo(i).nome.toLower(), i);
+    }
+    return indice;
+}
+
+// The totals row: the sum of every numeric field of every item.
+void gravaLinhaTotais(Tabela &totais, const Tabela &alvo, const std::vector<Decimal> &somas,
+                      const std::vector<bool> &somado)
+{
+    Tabela::Carga carga(totais, 1);
+    carga.novaLinha();
+    for (int i = 0; i < alvo.quantidadeCampos(); ++i) {
+        if (!somado[size_t(i)])
+            continue;
+        const int j = totais.indiceCampo(alvo.campo(i).nome);
+        if (j < 0)
+            continue;
+        if (totais.campo(j).tipo == TipoCampo::Inteiro)
+            carga.defineInteiro(j, qRound64(somas[size_t(i)].paraDouble()));
+        else
+            carga.defineReal(j, somas[size_t(i)].paraDouble());
+    }
+}
+
+QString descricaoErroLeitura(const QXmlStreamReader &xml)
+{
+    return DescricaoErroXml(xml) + QStringLiteral(" (linha ") + QString::number(xml.lineNumber())
+           + QStringLiteral(", coluna ") + QString::number(xml.columnNumber()) + QLatin1Char(')');
+}
+
 } // namespace
 
 VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Tabela &alvo)
@@ -592,22 +651,11 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
 
     Tabela &totais = m_dados.cdsTotais;
     const int nrRegistro = alvo.indiceCampo(QStringLiteral("NR_REGISTRO"));
-    alvo.desabilitaControles();
-    if (nrRegistro >= 0)
-        alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), false);
-    alvo.cancela();
-    alvo.esvazia();
-    totais.cancela();
-    totais.esvazia();
+    esvaziaParaCarga(alvo, totais, nrRegistro);
 
-    // Field lookup by upper-cased name; type and visibility by index.
+    // Field lookup by name; type and visibility by index.
     const int nCampos = alvo.quantidadeCampos();
-    QHash<QString, int> indicePorNome;
-    for (int i = 0; i < nCampos; ++i) {
-        // Items name their elements in lower case; other spellings are folded.
-        indicePorNome.insert(alvo.campo(i).nome.toUpper(), i);
-        indicePorNome.insert(alvo.campo(i).nome.toLower(), i);
-    }
+    const QHash<QString, int> indicePorNome = indicePorNomeDosCampos(alvo);
     std::vector<bool> visivel(size_t(nCampos), false);
     std::vector<Decimal> somas(static_cast<size_t>(nCampos));
     std::vector<bool> somado(size_t(nCampos), false);
@@ -708,6 +756,23 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
             if (nrRegistro >= 0 && nr <= 0)
                 carga.defineInteiro(nrRegistro, ++sequencial);
         };
+        // Any other child of dados: its children (or its own text) are kept
+        // by path, the first value of a path winning.
+        auto guardaElementos = [&](const QString &nome) {
+            const QString base = caminhoAtual(nome);
+            if (filhos.empty())
+                m_elementos.insert(base, textoProprio);
+            for (const auto &f : filhos) {
+                const QString c = base + QLatin1Char('/') + nomeDoFilho(f);
+                if (!m_elementos.contains(c))
+                    m_elementos.insert(c, textoDoFilho(f));
+            }
+        };
+        auto avisaProgresso = [&](int indice) {
+            io.progresso(indice, std::max<qint64>(maximoProgresso, indice));
+            if (ConfirmaCancelamento(io))
+                cancelado = true;
+        };
 
         while (!xml.atEnd() && !cancelado) {
             switch (xml.proximo()) {
@@ -732,23 +797,12 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
                         } else if (indice == 3) {
                             aplicaFinalidadeUmaVez();
                         }
-                        if (nome == QLatin1String("registro")) {
+                        if (nome == QLatin1String("registro"))
                             gravaItem();
-                        } else {
-                            const QString base = caminhoAtual(nome);
-                            if (filhos.empty())
-                                m_elementos.insert(base, textoProprio);
-                            for (const auto &f : filhos) {
-                                const QString c = base + QLatin1Char('/') + nomeDoFilho(f);
-                                if (!m_elementos.contains(c))
-                                    m_elementos.insert(c, textoDoFilho(f));
-                            }
-                        }
-                        if (indice % std::max(1, m_opcoes.passoProgresso) == 0) {
-                            io.progresso(indice, std::max<qint64>(maximoProgresso, indice));
-                            if (ConfirmaCancelamento(io))
-                                cancelado = true;
-                        }
+                        else
+                            guardaElementos(nome);
+                        if (indice % std::max(1, m_opcoes.passoProgresso) == 0)
+                            avisaProgresso(indice);
                         break;
                     }
                 }
@@ -819,17 +873,12 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
         percorre(leitor, filhos);
 
         if (xml.hasError()) {
-            const QString erro = DescricaoErroXml(xml) + QStringLiteral(" (linha ") + QString::number(xml.lineNumber())
-                                 + QStringLiteral(", coluna ") + QString::number(xml.columnNumber())
-                                 + QLatin1Char(')');
+            const QString erro = descricaoErroLeitura(xml);
             alvo.esvazia();
             totais.esvazia();
             m_elementos.clear();
             m_documento.clear();
-            if (nrRegistro >= 0)
-                alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), true);
-            alvo.habilitaControles();
-            io.progresso(0, 0);
+            encerraCarga(alvo, nrRegistro, io);
             io.mensagem(erro, QString(), TipoMensagem::Erro);
             return Resultado::Falha;
         }
@@ -843,22 +892,7 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
     if (m_filhosDados > 3)
         aplicaFinalidadeUmaVez();
 
-    // The totals row: the sum of every numeric field of every item.
-    {
-        Tabela::Carga carga(totais, 1);
-        carga.novaLinha();
-        for (int i = 0; i < nCampos; ++i) {
-            if (!somado[size_t(i)])
-                continue;
-            const int j = totais.indiceCampo(alvo.campo(i).nome);
-            if (j < 0)
-                continue;
-            if (totais.campo(j).tipo == TipoCampo::Inteiro)
-                carga.defineInteiro(j, qRound64(somas[size_t(i)].paraDouble()));
-            else
-                carga.defineReal(j, somas[size_t(i)].paraDouble());
-        }
-    }
+    gravaLinhaTotais(totais, alvo, somas, somado);
     alvo.primeiro();
 
     const QString nomeArquivo =
@@ -876,10 +910,7 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
         GeraVisaoTextoDadosEstoque();
         io.status(QStringLiteral("Processos complementares em andamento. Aguarde..."));
     }
-    if (nrRegistro >= 0)
-        alvo.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), true);
-    alvo.habilitaControles();
-    io.progresso(0, 0);
+    encerraCarga(alvo, nrRegistro, io);
     return r;
 }
 
