@@ -1,6 +1,6 @@
 #include "online/download.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "online/rede.h"
 #include "util/mensagens_sistema.h"
 

@@ -1,7 +1,7 @@
 #include "registry/selecao_empresa.h"
 
-#include "app/sessao.h"
-#include "app/tabela.h"
+#include "registry/ambiente_empresas.h"
+#include "base/tabela.h"
 #include "registry/empresa.h"
 #include "registry/lista_empresas.h"
 #include "registry/validacao_empresa.h"
@@ -142,7 +142,7 @@ RegistroParametrosEmpresa RegistroParametrosDaTabela(const Tabela &t)
     return r;
 }
 
-void SincronizaCadastroComRegistro(Sessao &s)
+void SincronizaCadastroComRegistro(AmbienteEmpresas s)
 {
     const Tabela &t = s.dm.cdsEmpresas;
     EscolhasCadastro &c = s.cadastro;
@@ -181,7 +181,7 @@ QString RetornaPerfilEmpresa(const Tabela &t)
     return r;
 }
 
-void DefineCaptionEmpresaSelecionada(Sessao &s, bool preenche)
+void DefineCaptionEmpresaSelecionada(AmbienteEmpresas s, bool preenche)
 {
     const Tabela &t = s.dm.cdsEmpresas;
     if (preenche && (t.linhaAtual() >= 0 || t.emEdicao())) {
@@ -257,7 +257,7 @@ void DefineCaminhosEmpresa(TParametrosEstoque &p, const Pastas &pastas, const QS
 
 // ---------------------------------------------------------------------------
 
-bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+bool SelecionaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 {
     if (!s.JanelaPrincipalAtiva)
         return false;
@@ -409,7 +409,7 @@ bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
     return e.Selecionada;
 }
 
-ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
+ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas s)
 {
     ResultadoSelecaoEmpresa r;
     Tabela &estoque = s.dm.cdsDadosEstoque;
