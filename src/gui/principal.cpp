@@ -968,12 +968,10 @@ void TfPrincipal::aoMudarJanelaComFoco(QWindow *janela)
         if (!parteDaJanela) {
             m_focoEraOutraJanela = true;
             m_sessao->JanelaPrincipalAtiva = false;
-            m_sessao->regras.tela.janelaPrincipalAtiva = false;
         }
         return;
     }
     m_sessao->JanelaPrincipalAtiva = true;
-    m_sessao->regras.tela.janelaPrincipalAtiva = true;
     if (!m_focoEraOutraJanela)
         return;
     m_focoEraOutraJanela = false;

@@ -72,7 +72,7 @@ struct Sessao
     QString stEmpresaSelecionada;      // the selected-company line (hidden while empty)
     QString PanelPerfilEmpresa;        // the company parameter panel
     GruposNFe GruposChavesNFe;         // groups the NF-e keys window shows (set by the validation)
-    bool JanelaPrincipalAtiva = true;  // the main window is the active window
+    bool &JanelaPrincipalAtiva = regras.tela.janelaPrincipalAtiva; // the main window is the active window
     bool SubAbaCadastroAtiva = false;  // "&Cadastro/Manutenção" is the active sub-tab of "Empresas"
 
     // Calls into the stock and media modules, wired by LigaModulos; the
