@@ -70,6 +70,9 @@ void LigaModulos(Sessao &s)
             p->CatalogoEmp.FL_LOCALIZADA = false;
     };
 
+    s.regras.validaEmpresa = [p](Tabela &) { return ValidaDadosEmpresa(*p); };
+    s.regras.regravaArquivoEmpresas = [p](Tabela &t) { RegravaArquivoEmpresas(t, p->pastas); };
+    s.regras.gravaArquivoEmpresas = [p](Tabela &) { GravaArquivoEmpresas(*p); };
     s.regras.atualizaCatalogoMidias = [p]() { p->CatalogoEmp = RetornaCatalogoEmp(p->dm.cdsEmpresas); };
     s.regras.validaItemEstoque = [p](Tabela &estoque) {
         return ValidaItemEstoqueModo1(AmbienteEstoqueDaSessao(*p), estoque, ContextoValidacaoDaSessao(*p),

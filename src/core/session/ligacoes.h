@@ -33,7 +33,13 @@ struct Sessao;
 //  - ganchos.recuperaParametrosXml -> RecuperaParametrosDoArquivoXml of the company's document
 //  - ganchos.atualizaCatalogoMidias and regras.atualizaCatalogoMidias -> CatalogoEmp
 //  - regras.validaItemEstoque      -> ValidaItemEstoqueModo1
-// The window hooks (criaCaixasValores, limpaPreviaPlanilha) stay empty.
+//  - regras.validaEmpresa          -> ValidaDadosEmpresa
+//  - regras.regravaArquivoEmpresas -> RegravaArquivoEmpresas
+//  - regras.gravaArquivoEmpresas   -> GravaArquivoEmpresas
+// Every hook of the session into the core's modules is set here and nowhere
+// else. The window hooks (ganchos.criaCaixasValores,
+// ganchos.limpaPreviaPlanilha, regras.aoEfeito) stay empty; the main window
+// sets them, once, when it takes the session.
 void LigaModulos(Sessao &s);
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,6 @@
 #include "session/sessao.h"
 
 #include "session/ligacoes.h"
-#include "registry/arquivo_empresas.h"
-#include "registry/validacao_empresa.h"
 
 namespace quorvel {
 
@@ -14,9 +12,6 @@ Sessao::Sessao(const Pastas &p, Interacao &i)
     , regras(dm, i)
 {
     regras.cadastro = &cadastro;
-    regras.validaEmpresa = [this](Tabela &) { return ValidaDadosEmpresa(*this); };
-    regras.regravaArquivoEmpresas = [this](Tabela &t) { RegravaArquivoEmpresas(t, pastas); };
-    regras.gravaArquivoEmpresas = [this](Tabela &) { GravaArquivoEmpresas(*this); };
     regras.instala();
     MontaGruposParametros(documento, cadastro);
     cadastro.regrasAtivas = ConsiderarProcedimento;
