@@ -1,10 +1,10 @@
 // The company register at scale: a company file of 10,000 companies loaded
 // (RecuperaBackupEmpresa's work), its list built, and the file written back.
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
-#include "app/sessao.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
+#include "session/sessao.h"
 #include "registry/arquivo_empresas.h"
 #include "registry/lista_empresas.h"
 

@@ -6,9 +6,9 @@
 
 #include "stock/adaptadores_tabela.h" // first: see there
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "stock/ambiente_estoque.h"
 #include "stock/arquivo_estoque.h"
 #include "stock/validacao_estoque.h"

@@ -11,11 +11,11 @@
 // by bench_regras_item. Times are CPU times (all threads of the generation, the
 // gzip process); wall times are shown beside them.
 
-#include "app/catalogo_campos.h"
-#include "app/identidade.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
+#include "base/catalogo_campos.h"
+#include "base/identidade.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
 #include "media/compressao.h"
 #include "media/declaracao.h"
 #include "media/escrita_xml.h"

@@ -4,10 +4,10 @@
 // compact, save TabNCM.bin and TabNcmAuxiliar.bin, refill the table) over
 // the whole shipped nomenclature.
 
-#include "app/config_ini.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "tables/atualizacoes_tabela_ncm.h"
 #include "tables/indice_tabela_ncm.h"

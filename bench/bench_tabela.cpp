@@ -1,8 +1,8 @@
 // Speed of the in-memory table at the size of the largest stock declaration:
 // 100,000 items x 38 fields.
-#include "app/arquivo_tabela.h"
-#include "app/modulo_dados.h"
-#include "app/tabela.h"
+#include "base/arquivo_tabela.h"
+#include "base/modulo_dados.h"
+#include "base/tabela.h"
 
 #include <QTemporaryDir>
 

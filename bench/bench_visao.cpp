@@ -3,9 +3,9 @@
 // with its text view built. Goal: within 2 s and 400 MB. The peak resident
 // memory of the process (VmHWM) is reported as the counter "VmHWM_MB".
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
 #include "media/compressao.h"
 #include "view/visualizador_midia.h"
 

@@ -5,8 +5,8 @@
 
 #include "apoio_fuzz.h"
 
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "registry/arquivo_empresas.h"
 
 QUORVEL_FUZZ_INICIALIZA()

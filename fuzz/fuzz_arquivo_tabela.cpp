@@ -5,8 +5,8 @@
 
 #include "apoio_fuzz.h"
 
-#include "app/arquivo_tabela.h"
-#include "app/tabela.h"
+#include "base/arquivo_tabela.h"
+#include "base/tabela.h"
 
 #include <QtEndian>
 

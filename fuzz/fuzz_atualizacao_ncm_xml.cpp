@@ -7,10 +7,10 @@
 
 #include "apoio_fuzz.h"
 
-#include "app/config_ini.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "tables/atualiza_ncm.h"
 #include "tables/atualizacoes_tabela_ncm.h"

@@ -17,7 +17,7 @@
 
 #include "servidor_http.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "online/atualizacao.h"
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 
 #include "apoio_fuzz.h"
 
-#include "app/config_ini.h"
+#include "base/config_ini.h"
 
 QUORVEL_FUZZ_INICIALIZA()
 

@@ -4,8 +4,8 @@
 
 #include "apoio_fuzz.h"
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
 #include "stock/arquivo_estoque.h"
 #include "tables/importacao_pipe.h"
 

@@ -4,9 +4,9 @@
 
 #include "apoio_fuzz.h"
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
 #include "view/visualizador_midia.h"
 
 QUORVEL_FUZZ_INICIALIZA()

@@ -37,7 +37,7 @@ grava('config_ini', 'utf8_bom.ini', b'\xef\xbb\xbf' + ini.replace('\r\n', '\n').
 grava('config_ini', 'secoes_repetidas.ini',
       b'[Parametros]\nSelecionada = 1\n[PARAMETROS]\nSelecionada=2\nsem igual\n=sem chave\n[aberta\n')
 
-# ---- binary table file (see src/core/app/arquivo_tabela.h)
+# ---- binary table file (see src/core/base/arquivo_tabela.h)
 TEXTO, INTEIRO, FLUTUANTE, DATA, HORA, DATAHORA, BOOLEANO = range(1, 8)
 
 

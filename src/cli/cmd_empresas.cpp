@@ -12,8 +12,8 @@
 
 #include "comando.h"
 
-#include "app/sessao.h"
-#include "app/tabela.h"
+#include "session/sessao.h"
+#include "base/tabela.h"
 #include "registry/arquivo_empresas.h"
 #include "registry/empresa.h"
 #include "registry/lista_empresas.h"

@@ -20,9 +20,9 @@
 #include "sessao_cli.h"
 
 
-#include "app/ligacoes.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "session/ligacoes.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "stock/arquivo_estoque.h"
 #include "stock/importacao_planilha.h"
 #include "stock/importacao_texto.h"

@@ -12,7 +12,7 @@
 #include "comando.h"
 #include "sessao_cli.h"
 
-#include "app/ligacoes.h"
+#include "session/ligacoes.h"
 
 #include <QDir>
 

@@ -4,11 +4,11 @@
 
 #include "comando.h"
 
-#include "app/config_ini.h"
-#include "app/identidade.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
-#include "app/pastas.h"
+#include "base/config_ini.h"
+#include "base/identidade.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
+#include "base/pastas.h"
 #include "media/anulacao_envios.h"
 #include "media/catalogo_midias.h"
 #include "media/catalogo_xml.h"

@@ -23,10 +23,10 @@
 
 #include "comando.h"
 
-#include "app/config_ini.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "online/conexao.h"
 #include "online/download.h"
 #include "tables/arquivo_tabela_ncm.h"

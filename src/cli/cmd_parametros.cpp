@@ -5,7 +5,7 @@
 
 #include "comando.h"
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 
 using namespace quorvel;
 using namespace quorvel::cli;

@@ -9,11 +9,11 @@
 
 #include "comando.h"
 
-#include "app/config_ini.h"
-#include "app/identidade.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
-#include "app/pastas.h"
+#include "base/config_ini.h"
+#include "base/identidade.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
+#include "base/pastas.h"
 #include "media/erro_midia.h"
 #include "view/documento_midia.h"
 #include "view/escritor_planilha_xlsx.h"

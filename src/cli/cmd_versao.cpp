@@ -16,7 +16,7 @@
 
 #include "comando.h"
 
-#include "app/versao.h"
+#include "base/versao.h"
 #include "online/documento_versao.h"
 #include "online/download.h"
 #include "online/enderecos.h"

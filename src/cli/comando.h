@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 
 #include <QString>
 #include <QStringList>

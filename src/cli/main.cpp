@@ -7,7 +7,7 @@
 
 #include "comando.h"
 
-#include "app/versao.h"
+#include "base/versao.h"
 
 #include <QGuiApplication>
 #include <QStringConverter>

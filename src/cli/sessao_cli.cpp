@@ -1,6 +1,6 @@
 #include "sessao_cli.h"
 
-#include "app/ligacoes.h"
+#include "session/ligacoes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 
 #include "comando.h"
 
-#include "app/pastas.h"
-#include "app/sessao.h"
+#include "base/pastas.h"
+#include "session/sessao.h"
 
 #include <memory>
 

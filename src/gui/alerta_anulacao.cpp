@@ -1,7 +1,7 @@
 #include "alerta_anulacao.h"
 
-#include "app/modelo_tabela.h"
-#include "app/sessao.h"
+#include "base/modelo_tabela.h"
+#include "session/sessao.h"
 #include "view/texto_justificado.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "caixa_campo.h"
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 
 #include <QRegularExpressionValidator>
 

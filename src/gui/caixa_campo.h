@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 #include <QVariant>
-#include "app/tabela.h"
+#include "base/tabela.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "composicao_apuracao.h"
 
-#include "app/ligacoes.h"
+#include "session/ligacoes.h"
 
 namespace quorvel {
 

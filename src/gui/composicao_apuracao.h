@@ -2,14 +2,14 @@
 
 // What the stock screens of "Apuração" work with: the session and, read from
 // it at each call, the stock environment of the selected company, the NCM
-// lookups and the item rules' context (app/ligacoes.h). The windows only
+// lookups and the item rules' context (session/ligacoes.h). The windows only
 // bind controls to these and call the core.
 
 
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "stock/regras_item.h"
 
-// app/ligacoes.h is included by the source only: it brings in the company
+// session/ligacoes.h is included by the source only: it brings in the company
 // selection's header, whose enum PaginaApuracao shares its name with the
 // page class.
 

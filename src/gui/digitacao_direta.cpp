@@ -1,6 +1,6 @@
 #include "digitacao_direta.h"
 
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "caixa_campo.h"
 #include "composicao_apuracao.h"
 #include "navegador_tabela.h"

@@ -1,7 +1,7 @@
 #include "embaralha_janela.h"
 
-#include "app/modelo_tabela.h"
-#include "app/tabela.h"
+#include "base/modelo_tabela.h"
+#include "base/tabela.h"
 #include "registry/embaralha.h"
 
 #include <QAbstractItemView>

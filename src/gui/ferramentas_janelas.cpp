@@ -2,7 +2,7 @@
 
 #include "view/escritor_planilha_xlsx.h"
 
-#include "app/modelo_tabela.h"
+#include "base/modelo_tabela.h"
 #include "stock/planilha_escrita.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 // Interacao, the mark pictures of the grids, a grid that refuses the Delete
 // key, the spreadsheet writer of the grid export and the input box.
 
-#include "app/interacao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
 #include "view/exportacao_planilha.h"
 #include "view/ferramentas_grade.h"
 

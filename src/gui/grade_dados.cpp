@@ -1,7 +1,7 @@
 #include "grade_dados.h"
 
-#include "app/modelo_tabela.h"
-#include "app/tabela.h"
+#include "base/modelo_tabela.h"
+#include "base/tabela.h"
 
 #include <QHeaderView>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 
 #include <QPointer>
 #include <QTableView>

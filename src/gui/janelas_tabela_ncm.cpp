@@ -1,6 +1,6 @@
 #include "janelas_tabela_ncm.h"
 
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "manutencao_tabela_ncm.h"
 #include "menu_principal.h"
 #include "online/download.h"

@@ -8,8 +8,8 @@
 // user's data folder when that is not writable). With QUORVEL_SEM_DIALOGOS=1
 // messages and questions are written to standard error instead of shown in
 // boxes (questions take their default answer); scripts and tests use it.
-#include "app/instancia.h"
-#include "app/pastas.h"
+#include "base/instancia.h"
+#include "base/pastas.h"
 #include "devolucao_foco.h"
 #include "encerramento_por_sinal.h"
 #include "interacao_dialogos.h"

@@ -1,7 +1,7 @@
 #include "manutencao_tabela_ncm.h"
 
-#include "app/modelo_tabela.h"
-#include "app/sessao.h"
+#include "base/modelo_tabela.h"
+#include "session/sessao.h"
 #include "online/conexao.h"
 #include "online/download.h"
 #include "online/enderecos.h"

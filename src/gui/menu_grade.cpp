@@ -1,8 +1,8 @@
 #include "menu_grade.h"
 
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 #include "grade_dados.h"
 #include "ferramentas_janelas.h"
 #include "view/exportacao_planilha.h"

@@ -1,6 +1,6 @@
 #include "navegador_tabela.h"
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 #include "notas_fiscais_eletronicas.h"
 
-#include "app/interacao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
 #include "view/fonte_fixa.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "pagina_apuracao.h"
 
-#include "app/memoria.h"
-#include "app/modelo_tabela.h"
-#include "app/sessao.h"
+#include "base/memoria.h"
+#include "base/modelo_tabela.h"
+#include "session/sessao.h"
 #include "caixa_campo.h"
 #include "composicao_apuracao.h"
 #include "digitacao_direta.h"

@@ -1,6 +1,6 @@
 #include "pagina_empresas_cadastro.h"
 
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "notas_fiscais_eletronicas.h"
 #include "pagina_empresas_selecao.h"
 #include "registry/validacao_empresa.h"

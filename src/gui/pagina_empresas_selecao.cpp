@@ -1,6 +1,6 @@
 #include "pagina_empresas_selecao.h"
 
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "registry/selecao_empresa.h"
 
 namespace quorvel {

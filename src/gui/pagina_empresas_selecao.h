@@ -3,7 +3,7 @@
 // The company operations of the core that the windows call, seen through
 // plain values.
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 
 #include <QString>
 

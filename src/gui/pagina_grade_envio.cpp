@@ -1,8 +1,8 @@
 #include "pagina_grade_envio.h"
 
-#include "app/ligacoes.h"
-#include "app/modelo_tabela.h"
-#include "app/sessao.h"
+#include "session/ligacoes.h"
+#include "base/modelo_tabela.h"
+#include "session/sessao.h"
 #include "composicao_apuracao.h"
 #include "grade_dados.h"
 #include "menu_grade.h"

@@ -1,7 +1,7 @@
 #include "pagina_importacao_excel.h"
 
-#include "app/arquivo_tabela.h"
-#include "app/sessao.h"
+#include "base/arquivo_tabela.h"
+#include "session/sessao.h"
 #include "composicao_apuracao.h"
 #include "stock/importacao_planilha.h"
 #include "visualiza_texto.h"

@@ -1,8 +1,8 @@
 #include "pagina_midias.h"
 
 #include "alerta_anulacao.h"
-#include "app/modelo_tabela.h"
-#include "app/sessao.h"
+#include "base/modelo_tabela.h"
+#include "session/sessao.h"
 #include "media/compressao.h"
 #include "media/envio_midias.h"
 #include "media/erro_midia.h"

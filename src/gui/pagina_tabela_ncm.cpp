@@ -1,8 +1,8 @@
 #include "pagina_tabela_ncm.h"
 
-#include "app/interacao.h"
-#include "app/modelo_tabela.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/modelo_tabela.h"
+#include "base/tabela.h"
 #include "grade_dados.h"
 #include "tables/arquivo_tabela_ncm.h"
 

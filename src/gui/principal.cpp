@@ -2,11 +2,11 @@
 
 #include "janelas_tabela_ncm.h"
 
-#include "app/inicializacao.h"
-#include "app/interacao.h"
-#include "app/memoria.h"
-#include "app/sessao.h"
-#include "app/versao.h"
+#include "base/inicializacao.h"
+#include "base/interacao.h"
+#include "base/memoria.h"
+#include "session/sessao.h"
+#include "base/versao.h"
 #include "embaralha_janela.h"
 #include "interacao_dialogos.h"
 #include "media/ferramentas_zib.h"
@@ -968,12 +968,10 @@ void TfPrincipal::aoMudarJanelaComFoco(QWindow *janela)
         if (!parteDaJanela) {
             m_focoEraOutraJanela = true;
             m_sessao->JanelaPrincipalAtiva = false;
-            m_sessao->regras.tela.janelaPrincipalAtiva = false;
         }
         return;
     }
     m_sessao->JanelaPrincipalAtiva = true;
-    m_sessao->regras.tela.janelaPrincipalAtiva = true;
     if (!m_focoEraOutraJanela)
         return;
     m_focoEraOutraJanela = false;

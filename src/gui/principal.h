@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pastas.h"
+#include "base/pastas.h"
 #include "media/envio_midias.h"
 #include "online/ajuda.h"
 #include "online/atualizacao.h"

@@ -1,6 +1,6 @@
 #include "relatorio_saida.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 
 #include <QAction>
 #include <QComboBox>

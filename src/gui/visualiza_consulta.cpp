@@ -1,9 +1,9 @@
 #include "visualiza_consulta.h"
 
-#include "app/identidade.h"
-#include "app/modelo_tabela.h"
-#include "app/sessao.h"
-#include "app/versao.h"
+#include "base/identidade.h"
+#include "base/modelo_tabela.h"
+#include "session/sessao.h"
+#include "base/versao.h"
 #include "online/enderecos.h"
 #include "pagina_midias.h"
 #include "relatorio_saida.h"

@@ -1,7 +1,7 @@
 #include "visualiza_dataset.h"
 
-#include "app/modelo_tabela.h"
-#include "app/sessao.h"
+#include "base/modelo_tabela.h"
+#include "session/sessao.h"
 #include "stock/arquivo_estoque.h"
 #include "tables/arquivo_tabela_ncm.h"
 

@@ -1,7 +1,7 @@
 #include "visualiza_texto.h"
 
-#include "app/interacao.h"
-#include "app/pastas.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
 #include "view/fonte_fixa.h"
 
 #include <QAction>

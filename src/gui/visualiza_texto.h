@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pastas.h"
+#include "base/pastas.h"
 #include "view/visualiza_texto.h"
 
 #include <QDialog>

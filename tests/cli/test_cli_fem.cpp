@@ -1,6 +1,6 @@
 #include "execucao_cli.h"
-#include "app/arquivo_tabela.h"
-#include "app/tabela.h"
+#include "base/arquivo_tabela.h"
+#include "base/tabela.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 

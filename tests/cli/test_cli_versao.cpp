@@ -2,7 +2,7 @@
 #include "gtest_qt.h"
 #include "servidor_http.h"
 
-#include "app/versao.h"
+#include "base/versao.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -4,7 +4,7 @@
 // viewer's fixture documents packed as media files, for the media windows'
 // tests.
 
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "media/compressao.h"
 #include "pasta_temporaria.h"
 

@@ -7,7 +7,7 @@
 #include "stock/adaptadores_tabela.h" // first: see there
 
 #include "aplicacao_qt.h"
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "caixa_campo.h"
 #include "composicao_apuracao.h"
 #include "digitacao_direta.h"

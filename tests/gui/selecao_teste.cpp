@@ -1,5 +1,5 @@
 // Kept apart from apuracao_teste.h: this header names an enum PaginaApuracao.
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "registry/lista_empresas.h"
 #include "registry/selecao_empresa.h"
 

@@ -4,7 +4,7 @@
 #include "alerta_anulacao.h"
 #include "ambiente_midias.h"
 #include "aplicacao_qt.h"
-#include "app/modelo_tabela.h"
+#include "base/modelo_tabela.h"
 #include "gtest_qt.h"
 #include "media/catalogo_midias.h"
 #include "media/compressao.h"

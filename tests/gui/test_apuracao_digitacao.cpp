@@ -4,7 +4,7 @@
 #include "navegador_tabela.h"
 #include "pagina_grade_envio.h"
 #include "pagina_tabela_ncm.h"
-#include "app/modelo_tabela.h"
+#include "base/modelo_tabela.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "apuracao_teste.h"
 #include "fonte_teste.h"
 
-#include "app/modelo_tabela.h"
+#include "base/modelo_tabela.h"
 #include "grade_dados.h"
 #include "menu_grade.h"
 #include "navegador_tabela.h"

@@ -2,8 +2,8 @@
 // alert): row colours from the rule, the mark picture centred in place of the
 // text of the mark column.
 
-#include "app/modelo_tabela.h"
-#include "app/tabela.h"
+#include "base/modelo_tabela.h"
+#include "base/tabela.h"
 #include "ferramentas_janelas.h"
 #include "gtest_qt.h"
 

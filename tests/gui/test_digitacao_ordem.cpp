@@ -4,8 +4,8 @@
 // stored file.
 
 #include "aplicacao_qt.h"
-#include "app/interacao.h"
-#include "app/sessao.h"
+#include "base/interacao.h"
+#include "session/sessao.h"
 #include "caixa_campo.h"
 #include "dados_janela.h"
 #include "digitacao_direta.h"

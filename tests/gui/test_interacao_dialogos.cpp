@@ -2,7 +2,7 @@
 #include "gtest_qt.h"
 #include "interacao_dialogos.h"
 #include "pasta_temporaria.h"
-#include "app/tabela.h"
+#include "base/tabela.h"
 #include "view/ferramentas_grade.h"
 
 #include <QAbstractButton>

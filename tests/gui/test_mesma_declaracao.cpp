@@ -5,8 +5,8 @@
 // page); quorvel-cli runs as a process on a copy of the folder.
 
 #include "aplicacao_qt.h"
-#include "app/interacao.h"
-#include "app/sessao.h"
+#include "base/interacao.h"
+#include "session/sessao.h"
 #include "dados_janela.h"
 #include "gtest_qt.h"
 #include "pagina_apuracao.h"

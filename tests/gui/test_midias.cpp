@@ -5,7 +5,7 @@
 #include "ambiente_midias.h"
 #include "aplicacao_qt.h"
 #include "fonte_teste.h"
-#include "app/modelo_tabela.h"
+#include "base/modelo_tabela.h"
 #include "gtest_qt.h"
 #include "media/catalogo_midias.h"
 #include "pagina_midias.h"

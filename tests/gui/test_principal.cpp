@@ -1,5 +1,5 @@
 #include "aplicacao_qt.h"
-#include "app/versao.h"
+#include "base/versao.h"
 #include "gtest_qt.h"
 #include "interacao_dialogos.h"
 #include "menu_principal.h"
@@ -11,7 +11,7 @@
 #include "principal.h"
 #include "servidor_http.h"
 
-#include "app/config_ini.h"
+#include "base/config_ini.h"
 #include "online/enderecos.h"
 #include "tables/arquivo_tabela_ncm.h"
 

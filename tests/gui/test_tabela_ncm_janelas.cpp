@@ -1,7 +1,7 @@
 // The NCM management window, the NCM dataset viewer and the About window.
 
 #include "aplicacao_qt.h"
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "gtest_qt.h"
 #include "manutencao_tabela_ncm.h"
 #include "pasta_temporaria.h"
@@ -9,7 +9,7 @@
 #include "tables/arquivo_tabela_ncm.h"
 #include "visualiza_dataset.h"
 
-#include "app/modelo_tabela.h"
+#include "base/modelo_tabela.h"
 
 #include <QAction>
 #include <QToolButton>

@@ -5,8 +5,8 @@
 #include "jornada.h"
 #include "servidor_http.h"
 
-#include "app/config_ini.h"
-#include "app/pastas.h"
+#include "base/config_ini.h"
+#include "base/pastas.h"
 #include "online/enderecos.h"
 
 #include <QDir>

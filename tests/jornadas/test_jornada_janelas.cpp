@@ -5,7 +5,7 @@
 #include "jornada.h"
 #include "pasta_temporaria.h"
 #include "media/compressao.h"
-#include "app/identidade.h"
+#include "base/identidade.h"
 #include "variaveis_ambiente.h"
 
 #include <QDir>

@@ -10,10 +10,10 @@
 // holding "&" or "<" keeps the document well-formed; characters ISO-8859-1
 // cannot hold ("€") are kept as character references.
 
-#include "app/identidade.h"
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/identidade.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 #include "media/documento_cabecalho.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "media/catalogo_midias.h"
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 #include "media/compressao.h"
 #include "media/declaracao.h"
 #include "media/documento_xml.h"

@@ -8,9 +8,9 @@
 // Everything the page shows or asks goes through Interacao; what the window
 // draws is returned as data.
 
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 #include "media/catalogo_xml.h"
 
 #include <QColor>

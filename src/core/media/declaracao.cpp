@@ -1,9 +1,9 @@
 #include "media/declaracao.h"
 
-#include "app/identidade.h"
-#include "app/interacao.h"
-#include "app/tabela.h"
-#include "app/versao.h"
+#include "base/identidade.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
+#include "base/versao.h"
 #include "media/compressao.h"
 #include "media/erro_midia.h"
 #include "media/escrita_xml.h"

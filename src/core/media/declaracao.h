@@ -20,7 +20,7 @@
 // are kept). Numbers use "0.00##" with comma decimals, dates "dd/mm/yyyy",
 // date-times "dd/mm/yyyy hh:mm:ss".
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -11,8 +11,8 @@
 // is checked to be well-formed before it is sealed: a malformed content
 // never yields a media file.
 
-#include "app/interacao.h"
-#include "app/pastas.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "media/envio_midias.h"
 
-#include "app/config_ini.h"
+#include "base/config_ini.h"
 #include "media/compressao.h"
 #include "media/declaracao.h"
 #include "media/documento_xml.h"

@@ -15,10 +15,10 @@
 // packed again. An XML copy holding a protocol its media file lacks is
 // never deleted before it is packed.
 
-#include "app/identidade.h"
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/identidade.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 #include "media/catalogo_midias.h"
 
 #include <QString>

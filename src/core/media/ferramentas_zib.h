@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/interacao.h"
-#include "app/pastas.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
 
 #include <QString>
 

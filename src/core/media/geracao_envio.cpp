@@ -2,9 +2,9 @@
 
 #include "util/fun_string.h"
 
-#include "app/interacao.h"
-#include "app/tabela.h"
-#include "app/versao.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
+#include "base/versao.h"
 #include "media/erro_midia.h"
 #include "util/codificacao.h"
 #include "util/gravacao_segura.h"

@@ -2,7 +2,7 @@
 
 #include "registry/validacao_empresa.h"
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 #include "media/documento_xml.h"
 
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // catalogue record of the selected company, and the registration parameters
 // recovered from the company's own declaration document at selection.
 
-#include "app/interacao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "online/ajuda.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "online/enderecos.h"
 
 #include <QDesktopServices>

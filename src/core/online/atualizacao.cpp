@@ -1,7 +1,7 @@
 #include "online/atualizacao.h"
 
-#include "app/interacao.h"
-#include "app/versao.h"
+#include "base/interacao.h"
+#include "base/versao.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,13 +1,11 @@
 #include "online/download.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "online/rede.h"
 #include "util/mensagens_sistema.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -314,16 +312,6 @@ private:
 };
 
 } // namespace
-
-QString AgenteHttp()
-{
-    if (QCoreApplication::instance()) {
-        const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        if (!nome.isEmpty())
-            return nome;
-    }
-    return QStringLiteral("quorvel");
-}
 
 ResultadoDownload BaixaArquivo(const QUrl &url, const QString &destino, const OpcoesDownload &opcoes)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/rede.h" // AgenteHttp
+
 #include <QString>
 #include <QUrl>
 
@@ -65,8 +67,5 @@ ResultadoDownload BaixaArquivo(const QUrl &url, const QString &destino,
 // The same, reporting only success.
 bool DownloadArquivo(const QString &url, const QString &destino,
                      const OpcoesDownload &opcoes = OpcoesDownload());
-
-// The User-Agent sent with every request: the program file's name.
-QString AgenteHttp();
 
 } // namespace quorvel

@@ -1,12 +1,24 @@
 #include "online/rede.h"
 
-#include "online/download.h"
-
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 
-namespace quorvel::rede {
+namespace quorvel {
+
+QString AgenteHttp()
+{
+    if (QCoreApplication::instance()) {
+        const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        if (!nome.isEmpty())
+            return nome;
+    }
+    return QStringLiteral("quorvel");
+}
+
+namespace rede {
 
 namespace {
 
@@ -57,4 +69,6 @@ QNetworkRequest requisicaoSemCache(const QUrl &url)
     return req;
 }
 
-} // namespace quorvel::rede
+} // namespace rede
+
+} // namespace quorvel

@@ -1,6 +1,6 @@
 #include "online/sobre.h"
 
-#include "app/versao.h"
+#include "base/versao.h"
 
 namespace quorvel {
 

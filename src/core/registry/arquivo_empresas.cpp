@@ -1,8 +1,8 @@
 #include "registry/arquivo_empresas.h"
 
-#include "app/pastas.h"
-#include "app/sessao.h"
-#include "app/tabela.h"
+#include "base/pastas.h"
+#include "registry/ambiente_empresas.h"
+#include "base/tabela.h"
 #include "registry/lista_empresas.h"
 #include "util/codificacao.h"
 #include "util/fun_string.h"
@@ -191,7 +191,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
     return r;
 }
 
-bool RecuperaBackupEmpresa(Sessao &s)
+bool RecuperaBackupEmpresa(AmbienteEmpresas s)
 {
     const bool ativas = s.ConsiderarProcedimento;
     s.defineConsiderarProcedimento(false);
@@ -324,7 +324,7 @@ bool RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro)
     return gravaCompanhia(tabela, pastas, false, erro);
 }
 
-bool GravaArquivoEmpresas(Sessao &s)
+bool GravaArquivoEmpresas(AmbienteEmpresas s)
 {
     Tabela &t = s.dm.cdsEmpresas;
     if (t.tag() <= 0)

@@ -28,7 +28,7 @@ namespace quorvel {
 
 class Pastas;
 class Tabela;
-struct Sessao;
+struct AmbienteEmpresas;
 
 extern const QString NomeArquivoEmpresas;  // "Empresas.txt"
 extern const QString NomeBackupEmpresas;   // "Empresas.bkp"
@@ -61,7 +61,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
 // `RecuperaBackupEmpresa`: CarregaArquivoEmpresas into the session's company
 // table; sets MaiorID and Empresa.Quantidade, marks no company as selected,
 // and shows a read failure through the session's Interacao.
-bool RecuperaBackupEmpresa(Sessao &sessao);
+bool RecuperaBackupEmpresa(AmbienteEmpresas sessao);
 
 // Highest ID of the table (0 when empty or all null).
 int RetornaMaiorID(const Tabela &tabela);
@@ -91,7 +91,7 @@ bool RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro 
 // The session form of the close-time write: only when the company change
 // counter is above 0; refreshes the selected line of the company list from its
 // record first; shows a failure through the session's Interacao.
-bool GravaArquivoEmpresas(Sessao &sessao);
+bool GravaArquivoEmpresas(AmbienteEmpresas sessao);
 
 // Messages for values of the current company record that the company file
 // cannot hold: "Campo <label>: o caractere \"|\" não é permitido!" and

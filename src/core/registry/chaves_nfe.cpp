@@ -1,6 +1,6 @@
 #include "registry/chaves_nfe.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "registry/identificadores.h"
 
 namespace quorvel {

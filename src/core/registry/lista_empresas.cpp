@@ -1,7 +1,7 @@
 #include "registry/lista_empresas.h"
 
-#include "app/sessao.h"
-#include "app/tabela.h"
+#include "registry/ambiente_empresas.h"
+#include "base/tabela.h"
 #include "registry/selecao_empresa.h"
 #include "util/fun_string.h"
 
@@ -141,7 +141,7 @@ int PosicaoSelecionadaListaEmpresas(int selecionadaAntes, int posListEmp, int qu
     return desejada >= 0 && desejada < quantidade ? desejada : 0;
 }
 
-void GeraListaEmpresas(Sessao &s)
+void GeraListaEmpresas(AmbienteEmpresas s)
 {
     Tabela &t = s.dm.cdsEmpresas;
     pMsgPanel(s.ui(), TextoGerandoListaEmpresas);
@@ -154,7 +154,7 @@ void GeraListaEmpresas(Sessao &s)
 
     struct Reativa
     {
-        Sessao &s;
+        AmbienteEmpresas s;
         Tabela &t;
         Marcador atual;
         ~Reativa()
@@ -176,7 +176,7 @@ void GeraListaEmpresas(Sessao &s)
     pMsgPanel(s.ui(), QString());
 }
 
-bool AtualizaListaEmpresas(Sessao &s)
+bool AtualizaListaEmpresas(AmbienteEmpresas s)
 {
     try {
         GeraListaEmpresas(s);
@@ -188,7 +188,7 @@ bool AtualizaListaEmpresas(Sessao &s)
     return true;
 }
 
-bool LocalizaRegistroEmpresa(Sessao &s)
+bool LocalizaRegistroEmpresa(AmbienteEmpresas s)
 {
     Tabela &t = s.dm.cdsEmpresas;
     const int id = s.ListBoxEmpresas.temSelecao() ? IdDaLinhaListaEmpresas(s.ListBoxEmpresas.linhaSelecionada()) : 0;

@@ -26,7 +26,7 @@ namespace quorvel {
 
 class Registro;
 class Tabela;
-struct Sessao;
+struct AmbienteEmpresas;
 
 extern const QString CabecalhoListaEmpresas;       // the column heading
 extern const QString TextoGerandoListaEmpresas;    // "Gerando lista de empresas..."
@@ -61,12 +61,12 @@ int PosicaoSelecionadaListaEmpresas(int selecionadaAntes, int posListEmp, int qu
 // "Gerando lista de empresas...", active rules off meanwhile and on after,
 // the current record kept), selects a line as above, locates its record and
 // clears the status.
-void GeraListaEmpresas(Sessao &sessao);
+void GeraListaEmpresas(AmbienteEmpresas sessao);
 
 // The button "Atualizar esta lista": GeraListaEmpresas, then
 // "Lista de empresas atualizada com sucesso", or
 // "Ocorreu um erro ao tentar atualizar esta lista de empresas!" when it failed.
-bool AtualizaListaEmpresas(Sessao &sessao);
+bool AtualizaListaEmpresas(AmbienteEmpresas sessao);
 
 // `LocalizaRegistroEmpresa`: makes the record of the selected line current
 // (runs on every click on a line). When found: the "Finalidade" parameter tab
@@ -75,6 +75,6 @@ bool AtualizaListaEmpresas(Sessao &sessao);
 // filled. When not found they are cleared. Either way the line's position is
 // stored in "PosListEmp" and the active rules are switched on. No company
 // data error is pending afterwards.
-bool LocalizaRegistroEmpresa(Sessao &sessao);
+bool LocalizaRegistroEmpresa(AmbienteEmpresas sessao);
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
 #include "registry/selecao_empresa.h"
 
-#include "app/sessao.h"
-#include "app/tabela.h"
+#include "registry/ambiente_empresas.h"
+#include "base/tabela.h"
 #include "registry/empresa.h"
 #include "registry/lista_empresas.h"
 #include "registry/validacao_empresa.h"
@@ -142,7 +142,7 @@ RegistroParametrosEmpresa RegistroParametrosDaTabela(const Tabela &t)
     return r;
 }
 
-void SincronizaCadastroComRegistro(Sessao &s)
+void SincronizaCadastroComRegistro(AmbienteEmpresas s)
 {
     const Tabela &t = s.dm.cdsEmpresas;
     EscolhasCadastro &c = s.cadastro;
@@ -181,7 +181,7 @@ QString RetornaPerfilEmpresa(const Tabela &t)
     return r;
 }
 
-void DefineCaptionEmpresaSelecionada(Sessao &s, bool preenche)
+void DefineCaptionEmpresaSelecionada(AmbienteEmpresas s, bool preenche)
 {
     const Tabela &t = s.dm.cdsEmpresas;
     if (preenche && (t.linhaAtual() >= 0 || t.emEdicao())) {
@@ -311,7 +311,7 @@ void completaTextosDaTela(TEmpresa &e, const EscolhasCadastro &c)
 }
 
 // The screen takes the company's purpose and modality when it has none chosen.
-void escolheNaTelaOsCodigosDaEmpresa(Sessao &s)
+void escolheNaTelaOsCodigosDaEmpresa(AmbienteEmpresas s)
 {
     EscolhasCadastro &c = s.cadastro;
     const TEmpresa &e = s.Empresa;
@@ -339,7 +339,7 @@ void liberaCamposEstoque(Tabela &estoque)
 
 // Base factor of the item rules, from the aggregator flag or the regime;
 // otherwise it stays as it was.
-void defineFatorBase(Sessao &s, const TEmpresa &e)
+void defineFatorBase(AmbienteEmpresas s, const TEmpresa &e)
 {
     if (e.FT_AGREGADOR_BC == QLatin1String("1"))
         s.iFatorBase = 0;
@@ -350,7 +350,7 @@ void defineFatorBase(Sessao &s, const TEmpresa &e)
 // The company's file paths; a stock file kept under an earlier name (before
 // the date part, or without the single registration suffix) is copied to the
 // current name when that has none.
-void defineArquivosDaEmpresa(Sessao &s)
+void defineArquivosDaEmpresa(AmbienteEmpresas s)
 {
     TEmpresa &e = s.Empresa;
     const QString base = RetornaNomeBaseEmpresa(e);
@@ -370,7 +370,7 @@ void defineArquivosDaEmpresa(Sessao &s)
 
 // A company that passed the basic check: its files, the tabs, and the company
 // marked selected (its list position remembered).
-void marcaSelecionada(Sessao &s, ResultadoSelecaoEmpresa &r)
+void marcaSelecionada(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 {
     defineArquivosDaEmpresa(s);
     r.rotuloQuantidadeEstoque = RotuloEstoqueVazio;
@@ -391,7 +391,7 @@ void marcaSelecionada(Sessao &s, ResultadoSelecaoEmpresa &r)
 
 } // namespace
 
-bool SelecionaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+bool SelecionaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 {
     if (!s.JanelaPrincipalAtiva)
         return false;
@@ -451,7 +451,7 @@ namespace {
 
 // Loads the company's stock file when there is one; a file that cannot be
 // loaded is reported and kept aside.
-void carregaEstoqueDaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+void carregaEstoqueDaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 {
     const GanchosEmpresas &g = s.ganchos;
     const QString csv = s.ParametrosEstoque.ArquivoEstoque_Csv;
@@ -475,7 +475,7 @@ void carregaEstoqueDaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
 // The stock items of the company just selected: cleared when they belong to
 // another company or data origin, loaded from its stock file, shown in
 // NR_REGISTRO order and editable.
-void preparaEstoqueDaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
+void preparaEstoqueDaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 {
     Tabela &estoque = s.dm.cdsDadosEstoque;
     const GanchosEmpresas &g = s.ganchos;
@@ -531,7 +531,7 @@ void preparaEstoqueDaEmpresa(Sessao &s, ResultadoSelecaoEmpresa &r)
 
 // The visible fields of the company's purpose and the value boxes of direct
 // entry; without them the user is sent back to the company's form.
-void preparaCamposDaFinalidade(Sessao &s, ResultadoSelecaoEmpresa &r)
+void preparaCamposDaFinalidade(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 {
     const GanchosEmpresas &g = s.ganchos;
     if (s.dm.cdsDadosEstoque.quantidadeTotal() > 6000)
@@ -552,7 +552,7 @@ void preparaCamposDaFinalidade(Sessao &s, ResultadoSelecaoEmpresa &r)
 
 } // namespace
 
-ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &s)
+ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas s)
 {
     ResultadoSelecaoEmpresa r;
     Tabela &estoque = s.dm.cdsDadosEstoque;

@@ -16,7 +16,7 @@
 // checked, "_FL" + CNPJ characters 9 to 12 (filled on the right with "0").
 // Example: AE1234567890179_1423_DC048589_2023_MA012024_LD022024.
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 
 #include <QString>
 
@@ -25,7 +25,7 @@ namespace quorvel {
 class Pastas;
 class Registro;
 class Tabela;
-struct Sessao;
+struct AmbienteEmpresas;
 struct TEmpresa;
 struct TParametrosEstoque;
 
@@ -54,7 +54,7 @@ RegistroParametrosEmpresa RegistroParametrosDaTabela(const Tabela &empresas);
 // FL_FINALIDADE (none when the digit is not in the list), the modality and
 // reason groups refilled for that purpose, then modality and reason from
 // FL_MODALIDADE and FL_SUBMODALIDADE. The record itself is not changed.
-void SincronizaCadastroComRegistro(Sessao &sessao);
+void SincronizaCadastroComRegistro(AmbienteEmpresas sessao);
 
 // The selected-company line: "ID " + ID + " - " + CD_IE + " - " + the four
 // codes + " - " + company name, from decoded parameters.
@@ -70,7 +70,7 @@ QString RetornaPerfilEmpresa(const Tabela &empresas);
 // selected-company line (decoding the registration screen for the current
 // record) and the parameter panel; otherwise clears both. Resets the
 // progress bar.
-void DefineCaptionEmpresaSelecionada(Sessao &sessao, bool preenche);
+void DefineCaptionEmpresaSelecionada(AmbienteEmpresas sessao, bool preenche);
 
 // ---------------------------------------------------------------------------
 // The selected company's copy, base name and paths.
@@ -139,7 +139,7 @@ struct ResultadoSelecaoEmpresa
 // A decoding message or a failed basic check is shown and leaves the company
 // not selected, with "&Cadastro/Manutenção" to be opened. Returns whether the
 // company is selected.
-bool SelecionaEmpresa(Sessao &sessao, ResultadoSelecaoEmpresa &resultado);
+bool SelecionaEmpresa(AmbienteEmpresas sessao, ResultadoSelecaoEmpresa &resultado);
 
 // `ListBoxEmpresasDblClick`: the whole double click. Saves unsaved stock
 // items of the previous company (hook), runs SelecionaEmpresa, empties the
@@ -149,6 +149,6 @@ bool SelecionaEmpresa(Sessao &sessao, ResultadoSelecaoEmpresa &resultado);
 // <name>.erro so its contents are kept), chooses the "Apuração" sub-tab, runs
 // the company validation (showing its message), and, for a valid purpose
 // code, sets the visible stock fields and creates the value boxes (hooks).
-ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(Sessao &sessao);
+ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas sessao);
 
 } // namespace quorvel

@@ -1,8 +1,8 @@
 #include "registry/validacao_empresa.h"
 
-#include "app/interacao.h"
-#include "app/sessao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "registry/ambiente_empresas.h"
+#include "base/tabela.h"
 #include "registry/arquivo_empresas.h"
 #include "registry/empresa.h"
 #include "registry/identificadores.h"
@@ -402,7 +402,7 @@ QString ValidaDadosEmpresa(Tabela &t, EscolhasCadastro &cadastro, bool regrasAti
     return m;
 }
 
-QString ValidaDadosEmpresa(Sessao &s, const QDate &hoje)
+QString ValidaDadosEmpresa(AmbienteEmpresas s, const QDate &hoje)
 {
     GruposNFe grupos = s.GruposChavesNFe;
     const QString r = ValidaDadosEmpresa(s.dm.cdsEmpresas, s.cadastro, s.ConsiderarProcedimento, &grupos, hoje);
@@ -454,7 +454,7 @@ QString ValidacaoBasicaEmpresa(TEmpresa &e, const EscolhasCadastro &cadastro)
     return m;
 }
 
-QString ValidacaoBasicaEmpresa(Sessao &s)
+QString ValidacaoBasicaEmpresa(AmbienteEmpresas s)
 {
     const QString r = ValidacaoBasicaEmpresa(s.Empresa, s.cadastro);
     s.ErroBasicoEmpresa = !r.isEmpty();

@@ -11,7 +11,7 @@
 //  - the basic check (`ValidacaoBasicaEmpresa`): the copy of the selected
 //    company (`Empresa`).
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 #include "registry/chaves_nfe.h"
 
 #include <QColor>
@@ -23,7 +23,7 @@ namespace quorvel {
 
 class Interacao;
 class Tabela;
-struct Sessao;
+struct AmbienteEmpresas;
 struct TEmpresa;
 
 // ---------------------------------------------------------------------------
@@ -74,7 +74,7 @@ QString ValidaCamposDoNomeDeArquivo(const QString &dispositivo, const QString &n
 
 // The session form: the session's company table, screen choices and active
 // rules; sets ErroDadosEmpresa and GruposChavesNFe.
-QString ValidaDadosEmpresa(Sessao &sessao, const QDate &hoje = QDate::currentDate());
+QString ValidaDadosEmpresa(AmbienteEmpresas sessao, const QDate &hoje = QDate::currentDate());
 
 // The basic check of the selected-company copy: registration check digits,
 // regime, purpose and its period. An empty provision number or year in the
@@ -86,7 +86,7 @@ QString ValidacaoBasicaEmpresa(TEmpresa &empresa, const EscolhasCadastro &cadast
 // The session form: sets ErroBasicoEmpresa to whether it returned a message,
 // and ErroDadosEmpresa when it did (the window then opens
 // "&Cadastro/Manutenção").
-QString ValidacaoBasicaEmpresa(Sessao &sessao);
+QString ValidacaoBasicaEmpresa(AmbienteEmpresas sessao);
 
 // The e-mail form: rejected with a space, without any ".", or with its first
 // "@" missing or first; otherwise accepted exactly when its first "." is not

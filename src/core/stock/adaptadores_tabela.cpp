@@ -170,4 +170,23 @@ QString CamposDaFinalidadeTabela::titulo(const QString &campo) const
     return m_descritivo ? c.rotuloOuNome() : c.nome;
 }
 
+// ---------------------------------------------------------------------------
+// ConsultaFemTabela
+// ---------------------------------------------------------------------------
+
+ConsultaFemTabela::ConsultaFemTabela(const Tabela &fem)
+{
+    const int iCodigo = fem.indiceCampo(QStringLiteral("CD_NCM"));
+    const int iAplicar = fem.indiceCampo(QStringLiteral("FL_APLICAR"));
+    const int iMargem = fem.indiceCampo(QStringLiteral("PC_MVA"));
+    if (iCodigo < 0 || iAplicar < 0 || iMargem < 0)
+        return;
+    // In view order, as the table's own search goes; the list keeps the
+    // first row of each code.
+    for (int linha = 0; linha < fem.quantidade(); ++linha) {
+        const Registro r = fem.registro(linha);
+        m_lista.adiciona({r.texto(iCodigo), r.texto(iAplicar), r.real(iMargem)});
+    }
+}
+
 } // namespace quorvel

@@ -2,7 +2,7 @@
 
 // The stock table (an in-memory Tabela) as the item rules see it.
 //
-#include "app/tabela.h"
+#include "base/tabela.h"
 #include "stock/fontes_regras_item.h"
 #include "stock/registro_item.h"
 #include "stock/regras_item.h"
@@ -74,7 +74,23 @@ private:
     std::unordered_map<QString, int, HashNome> m_indices; // exact and upper-cased names
 };
 
+// The FEM table as the item rules consult it. The rows are indexed when the
+// lookup is built (answers equal RetornaParametrosFEM of tables/tabela_fem.h
+// for the table at that moment); build it again after the table changes.
+class ConsultaFemTabela : public ConsultaFem
+{
+public:
+    explicit ConsultaFemTabela(const Tabela &cdsTabelaFEM);
+    MargemFem RetornaParametrosFEM(const QString &codigoNcm) const override
+    {
+        return m_lista.RetornaParametrosFEM(codigoNcm);
+    }
+
+private:
+    ConsultaFemLista m_lista;
+};
+
 // The NCM table as the item rules see it: ConsultaNcmTabela in
-// tables/consulta_ncm_tabela.h.
+// stock/consulta_ncm_tabela.h.
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "stock/ajuda_campos.h"
 
-#include "app/modulo_dados.h"
+#include "base/modulo_dados.h"
 #include "stock/visibilidade_campos.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "stock/arquivo_estoque.h"
 
-#include "app/arquivo_tabela.h"
-#include "app/modulo_dados.h"
+#include "base/arquivo_tabela.h"
+#include "base/modulo_dados.h"
 #include "stock/visibilidade_campos.h"
 #include "util/codificacao.h"
 #include "util/decimal.h"

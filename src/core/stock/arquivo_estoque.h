@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/interacao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
 #include "stock/ambiente_estoque.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "stock/importacao_texto.h"
 
-#include "app/arquivo_tabela.h"
-#include "app/config_ini.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
+#include "base/arquivo_tabela.h"
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
 #include "stock/arquivo_estoque.h"
 #include "stock/visibilidade_campos.h"
 #include "tables/importacao_pipe.h"

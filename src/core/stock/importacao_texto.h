@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 #include "stock/ambiente_estoque.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 // answer it checks byte by byte, or a failed reading.
 
 #include "stock/planilha_fonte.h"
-#include "app/pastas.h"
+#include "base/pastas.h"
 #include "util/mensagens_sistema.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "stock/validacao_estoque.h"
 
-#include "app/interacao.h"
-#include "app/versao.h"
+#include "base/interacao.h"
+#include "base/versao.h"
 #include "tables/importacao_pipe.h"
 
 namespace quorvel {

@@ -1,9 +1,9 @@
 #include "stock/visibilidade_campos.h"
 
-#include "app/catalogo_campos.h"
-#include "app/config_ini.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
+#include "base/catalogo_campos.h"
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
 
 #include <QDomNode>
 

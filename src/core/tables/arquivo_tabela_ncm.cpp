@@ -1,8 +1,8 @@
 #include "tables/arquivo_tabela_ncm.h"
 
-#include "app/arquivo_tabela.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/arquivo_tabela.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -13,7 +13,7 @@ class Pastas;
 class Tabela;
 
 // The NCM table file ("TabNCM.bin", "TabNcmPublicada.bin", backups): the
-// NCM table saved whole in the binary table form (app/arquivo_tabela.h), with
+// NCM table saved whole in the binary table form (base/arquivo_tabela.h), with
 // the fields CD_NCM (8), CD_CEST (8), DS_NCM (300) and FL_FEM (1).
 
 // Downloads a URL into a file; true on success. Injected by the caller (the

@@ -2,7 +2,7 @@
 
 #include "util/gravacao_segura.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "tables/atualizacoes_tabela_ncm.h"
 
-#include "app/config_ini.h"
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 #include "util/gravacao_segura.h"
 #include "util/mensagens_sistema.h"
 #include "util/profundidade.h"

@@ -1,6 +1,6 @@
 #include "tables/busca_ncm.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "tables/carga_tabela_ncm.h"
 
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 #include "tables/indice_tabela_ncm.h"
 #include "tables/tabela_ncm_instalada.h"
 

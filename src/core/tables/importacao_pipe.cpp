@@ -1,7 +1,7 @@
 #include "tables/importacao_pipe.h"
 
-#include "app/interacao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
 #include "registry/identificadores.h"
 #include "util/formato_numero.h"
 

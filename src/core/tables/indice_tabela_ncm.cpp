@@ -1,6 +1,6 @@
 #include "tables/indice_tabela_ncm.h"
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 #include "tables/arquivo_tabela_ncm.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
 #pragma once
 
-// This header does not include app/tabela.h, so it can sit beside the item
+// This header does not include base/tabela.h, so it can sit beside the item
 // rules' headers (stock/registro_item.h declares another TipoCampo).
 
 #include "tables/busca_ncm.h"

@@ -1,8 +1,8 @@
 #include "tables/tabela_fem.h"
 
-#include "app/arquivo_tabela.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
+#include "base/arquivo_tabela.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
 #include "tables/importacao_pipe.h"
 #include "util/codificacao.h"
 #include "util/mensagens_sistema.h"
@@ -34,21 +34,6 @@ TParametrosFEM RetornaParametrosFEM(const Tabela &fem, const QString &codigoNcm)
         }
     }
     return r;
-}
-
-ConsultaFemTabela::ConsultaFemTabela(const Tabela &fem)
-{
-    const int iCodigo = fem.indiceCampo(QStringLiteral("CD_NCM"));
-    const int iAplicar = fem.indiceCampo(QStringLiteral("FL_APLICAR"));
-    const int iMargem = fem.indiceCampo(QStringLiteral("PC_MVA"));
-    if (iCodigo < 0 || iAplicar < 0 || iMargem < 0)
-        return;
-    // In view order, as the table's own search goes; the list keeps the
-    // first row of each code.
-    for (int linha = 0; linha < fem.quantidade(); ++linha) {
-        const Registro r = fem.registro(linha);
-        m_lista.adiciona({r.texto(iCodigo), r.texto(iAplicar), r.real(iMargem)});
-    }
 }
 
 QString PastaTabelasAtualizaveis(const Pastas &pastas)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "stock/adaptadores_tabela.h"
-
-#include "app/pastas.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +15,11 @@ class ModuloDados;
 // value-added margin that item validation applies to items valued by margin.
 
 // The answer of a margin lookup (TParametrosFEM).
-using TParametrosFEM = MargemFem;
+struct TParametrosFEM
+{
+    bool existe = false;
+    double MVA = 0.0;
+};
 
 // Margin lookup of an NCM code in the FEM table as it stands: for the first
 // 8, 5, 4 and 2 characters of the code (trimmed), in this order, the first
@@ -25,22 +28,6 @@ using TParametrosFEM = MargemFem;
 // without "Sim" lets the search go on. Never fails; an empty table, or one
 // without the FEM fields, gives existe false and MVA 0.
 TParametrosFEM RetornaParametrosFEM(const Tabela &cdsTabelaFEM, const QString &codigoNcm);
-
-// The FEM table as the item rules consult it. The rows are indexed when the
-// lookup is built (answers equal RetornaParametrosFEM of the table at that
-// moment); build it again after the table changes.
-class ConsultaFemTabela : public ConsultaFem
-{
-public:
-    explicit ConsultaFemTabela(const Tabela &cdsTabelaFEM);
-    MargemFem RetornaParametrosFEM(const QString &codigoNcm) const override
-    {
-        return m_lista.RetornaParametrosFEM(codigoNcm);
-    }
-
-private:
-    ConsultaFemLista m_lista;
-};
 
 // The folder of the published tables below the application folder, and the
 // two copies of the FEM table file.

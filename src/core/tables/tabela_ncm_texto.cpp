@@ -1,8 +1,8 @@
 #include "tables/tabela_ncm_texto.h"
 
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 #include "registry/identificadores.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "util/codificacao.h"

@@ -1,6 +1,6 @@
 #include "view/exportacao_planilha.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "util/decimal.h"
 #include "util/formato_numero.h"
 

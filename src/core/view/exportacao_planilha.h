@@ -8,7 +8,7 @@
 // one injected call (EscritorPlanilha), so this logic does not depend on the
 // spreadsheet writer.
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "view/ferramentas_grade.h"
 
-#include "app/interacao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
 #include "util/codificacao.h"
 #include "util/gravacao_segura.h"
 

@@ -1,7 +1,7 @@
 #include "view/relatorio_protocolo.h"
 
-#include "app/interacao.h"
-#include "app/versao.h"
+#include "base/interacao.h"
+#include "base/versao.h"
 #include "media/digestos.h"
 #include "registry/identificadores.h"
 #include "util/fun_string.h"

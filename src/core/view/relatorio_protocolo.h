@@ -11,7 +11,7 @@
 // to an output: a PDF file here, the preview or the printer in the desktop
 // program, which paints the same description on a QPrinter.
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 #include "view/descricao_pagina.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "view/visualiza_texto.h"
 
-#include "app/interacao.h"
-#include "app/pastas.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
 #include "util/codificacao.h"
 #include "util/gravacao_segura.h"
 

@@ -1,9 +1,9 @@
 #include "view/visualizador_midia.h"
 
-#include "app/catalogo_campos.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/tabela.h"
+#include "base/catalogo_campos.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/tabela.h"
 #include "media/erro_midia.h"
 #include "util/decimal.h"
 #include "util/formato_numero.h"

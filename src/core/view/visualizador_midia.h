@@ -18,7 +18,7 @@
 // Long work reports progress through Interacao::progresso and stops when
 // Interacao::cancelamentoPedido answers true (see CarregaMidiaGeradaParaDataSet).
 
-#include "app/parametros.h"
+#include "base/parametros.h"
 #include "media/compressao.h"
 #include "view/relatorio_protocolo.h"
 

@@ -2,11 +2,11 @@
 
 // A company, its folders and its stock table for the declaration tests.
 
-#include "app/catalogo_campos.h"
-#include "app/identidade.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
+#include "base/catalogo_campos.h"
+#include "base/identidade.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
 #include "media/declaracao.h"
 
 #include "pasta_temporaria.h"

@@ -3,7 +3,7 @@
 // Hand-written declaration documents and media files for the catalogue,
 // sending and cancellation tests.
 
-#include "app/pastas.h"
+#include "base/pastas.h"
 #include "media/compressao.h"
 #include "pasta_temporaria.h"
 

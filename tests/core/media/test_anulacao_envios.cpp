@@ -2,8 +2,8 @@
 
 #include "media/anulacao_envios.h"
 
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
 #include "documentos_de_teste.h"
 #include "gtest_qt.h"
 #include "media/catalogo_midias.h"

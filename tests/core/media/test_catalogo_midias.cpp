@@ -3,8 +3,8 @@
 
 #include "media/catalogo_midias.h"
 
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
 #include "registry/identificadores.h"
 #include "documentos_de_teste.h"
 #include "gtest_qt.h"

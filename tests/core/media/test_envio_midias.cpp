@@ -3,9 +3,9 @@
 
 #include "media/envio_midias.h"
 
-#include "app/config_ini.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
+#include "base/config_ini.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
 #include "media/anulacao_envios.h"
 #include "documentos_de_teste.h"
 #include "gtest_qt.h"

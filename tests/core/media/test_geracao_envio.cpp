@@ -1,4 +1,4 @@
-#include "app/versao.h"
+#include "base/versao.h"
 #include "media/geracao_envio.h"
 #include "util/codificacao.h"
 

@@ -2,7 +2,7 @@
 #include "pasta_temporaria.h"
 #include "servidor_http.h"
 
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "online/ajuda.h"
 #include "online/enderecos.h"
 

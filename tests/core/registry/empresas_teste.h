@@ -3,7 +3,7 @@
 // Helpers for the company register tests: records of the company table built
 // field by field, and a few valid identifiers.
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 
 #include <QList>
 #include <QPair>

@@ -1,5 +1,5 @@
-#include "app/modulo_dados.h"
-#include "app/sessao.h"
+#include "base/modulo_dados.h"
+#include "session/sessao.h"
 #include "empresas_teste.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"

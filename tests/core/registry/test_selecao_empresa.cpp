@@ -1,4 +1,4 @@
-#include "app/sessao.h"
+#include "session/sessao.h"
 #include "empresas_teste.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"

@@ -5,10 +5,10 @@
 
 #include "stock/adaptadores_tabela.h" // first: see there
 
-#include "app/config_ini.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "pasta_temporaria.h"
 #include "stock/ambiente_estoque.h"
 #include "stock/visibilidade_campos.h"

@@ -1,6 +1,6 @@
 #include "ambiente_estoque_teste.h"
 
-#include "app/arquivo_tabela.h"
+#include "base/arquivo_tabela.h"
 #include "gtest_qt.h"
 #include "stock/arquivo_estoque.h"
 #include "util/codificacao.h"

@@ -1,8 +1,8 @@
 #include "ambiente_estoque_teste.h"
 
 #include "apoio_python.h"
-#include "app/arquivo_tabela.h"
-#include "app/versao.h"
+#include "base/arquivo_tabela.h"
+#include "base/versao.h"
 #include "gtest_qt.h"
 #include "stock/arquivo_estoque.h"
 #include "stock/importacao_planilha.h"

@@ -1,6 +1,6 @@
 #include "tabela_ncm_apoio.h"
 
-#include "app/tabela.h"
+#include "base/tabela.h"
 #include "tables/arquivo_tabela_ncm.h"
 
 namespace quorvel::teste {

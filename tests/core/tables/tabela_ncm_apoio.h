@@ -1,7 +1,7 @@
 #pragma once
 
 // Builds NCM tables for tests whose translation unit cannot include
-// app/tabela.h (those that include the item rules' headers).
+// base/tabela.h (those that include the item rules' headers).
 
 #include "tables/linha_ncm.h"
 

@@ -10,9 +10,9 @@
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/pastas.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/pastas.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "tables/atualiza_ncm.h"
 #include "tables/atualizacoes_tabela_ncm.h"

@@ -1,4 +1,4 @@
-#include "app/interacao.h"
+#include "base/interacao.h"
 #include "gtest_qt.h"
 #include "ncm_teste.h"
 #include "pasta_temporaria.h"

@@ -4,7 +4,7 @@
 #include "gtest_qt.h"
 #include "ncm_teste.h"
 #include "tabela_ncm_apoio.h"
-#include "tables/consulta_ncm_tabela.h"
+#include "stock/consulta_ncm_tabela.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/tabela.h"
 #include "gtest_qt.h"
 #include "tables/importacao_pipe.h"
 

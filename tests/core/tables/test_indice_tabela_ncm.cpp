@@ -1,4 +1,4 @@
-#include "app/modulo_dados.h"
+#include "base/modulo_dados.h"
 #include "gtest_qt.h"
 #include "ncm_teste.h"
 #include "tables/arquivo_tabela_ncm.h"

@@ -1,8 +1,10 @@
-#include "tables/tabela_fem.h" // first: it includes the table and rule headers in order
+#include "tables/tabela_fem.h"
 
-#include "app/arquivo_tabela.h"
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
+#include "stock/adaptadores_tabela.h"
+
+#include "base/arquivo_tabela.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
 

@@ -8,8 +8,8 @@
 // mix, never nothing. A second kind of child saves under a file-size limit
 // (RLIMIT_FSIZE, as a full disk behaves) and reports the error it got.
 
-#include "app/arquivo_tabela.h"
-#include "app/tabela.h"
+#include "base/arquivo_tabela.h"
+#include "base/tabela.h"
 #include "gtest_qt.h"
 #include "media/compressao.h"
 #include "pasta_temporaria.h"

@@ -3,8 +3,8 @@
 
 #include "view/escritor_planilha_xlsx.h"
 
-#include "app/interacao.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/tabela.h"
 #include "stock/planilha_leitura.h"
 
 #include "gtest_qt.h"

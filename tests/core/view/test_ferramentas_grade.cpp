@@ -6,9 +6,9 @@
 #include "view/ferramentas_grade.h"
 #include "view/visualiza_texto.h"
 
-#include "app/interacao.h"
-#include "app/pastas.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/pastas.h"
+#include "base/tabela.h"
 
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"

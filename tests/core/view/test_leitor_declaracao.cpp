@@ -6,10 +6,10 @@
 
 #include "view/leitor_declaracao.h"
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
+#include "base/tabela.h"
 #include "view/documento_midia.h"
 #include "view/visualizador_midia.h"
 

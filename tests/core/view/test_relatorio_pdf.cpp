@@ -4,8 +4,8 @@
 #include "view/descricao_pagina.h"
 #include "view/relatorio_protocolo.h"
 
-#include "app/interacao.h"
-#include "app/parametros.h"
+#include "base/interacao.h"
+#include "base/parametros.h"
 
 #include "aplicacao_grafica.h"
 #include "gtest_qt.h"

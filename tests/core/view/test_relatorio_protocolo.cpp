@@ -1,7 +1,7 @@
 #include "view/relatorio_protocolo.h"
 
-#include "app/interacao.h"
-#include "app/parametros.h"
+#include "base/interacao.h"
+#include "base/parametros.h"
 
 #include "gtest_qt.h"
 

@@ -3,10 +3,10 @@
 
 #include "view/visualizador_midia.h"
 
-#include "app/interacao.h"
-#include "app/modulo_dados.h"
-#include "app/parametros.h"
-#include "app/tabela.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
+#include "base/tabela.h"
 #include "media/compressao.h"
 #include "util/decimal.h"
 #include "util/formato_numero.h"

@@ -1,0 +1,513 @@
+#include "base/arquivo_tabela.h"
+
+#include "base/tabela.h"
+#include "util/mensagens_sistema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+const char kAssinatura[8] = {'Q', 'V', 'T', 'A', 'B', '\r', '\n', '\x1A'};
+constexpr int kTamanhoCabecalho = 8 + 2 + 2 + 8; // magic, version, reserved, total size
+constexpr int kTamanhoCrc = 4;
+constexpr quint32 kMaximoCampos = 4096;
+constexpr quint16 kMaximoNome = 256;
+constexpr quint32 kMaximoTamanhoCampo = 1u << 20;
+// Bounds memory whatever the file claims: a cell takes one byte on disk but
+// about 9 to 17 bytes in memory. 16 million cells is four times the largest
+// table the program keeps (100,000 stock items x 38 fields).
+constexpr quint64 kMaximoCelulas = quint64(16) << 20;
+
+// Reads with bounds checks; any read past the end sets `falhou`.
+class Leitor
+{
+public:
+    Leitor(const char *p, qint64 n) : m_p(p), m_fim(p + n) {}
+    qint64 restante() const { return m_fim - m_p; }
+    bool falhou = false;
+
+    quint8 u8() { return le<quint8>(); }
+    quint16 u16() { return qFromLittleEndian(le<quint16>()); }
+    quint32 u32() { return qFromLittleEndian(le<quint32>()); }
+    quint64 u64() { return qFromLittleEndian(le<quint64>()); }
+    qint64 i64() { return qint64(u64()); }
+    double f64()
+    {
+        const quint64 bits = u64();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    // A view of `n` bytes (empty and `falhou` when fewer remain).
+    QByteArray bytes(quint64 n)
+    {
+        if (falhou || n > quint64(restante())) {
+            falhou = true;
+            return QByteArray();
+        }
+        QByteArray r = QByteArray::fromRawData(m_p, qsizetype(n));
+        m_p += n;
+        return r;
+    }
+    bool pula(quint64 n)
+    {
+        if (falhou || n > quint64(restante())) {
+            falhou = true;
+            return false;
+        }
+        m_p += n;
+        return true;
+    }
+
+private:
+    template <typename T> T le()
+    {
+        T v{};
+        if (falhou || restante() < qint64(sizeof v)) {
+            falhou = true;
+            return v;
+        }
+        std::memcpy(&v, m_p, sizeof v);
+        m_p += sizeof v;
+        return v;
+    }
+    const char *m_p;
+    const char *m_fim;
+};
+
+struct CampoArquivo
+{
+    QString nome;
+    TipoCampo tipo = TipoCampo::Texto;
+    quint32 tamanho = 0;
+    int destino = -1;
+};
+
+bool tipoValido(quint8 t)
+{
+    return t >= quint8(TipoCampo::Texto) && t <= quint8(TipoCampo::Booleano);
+}
+
+qint64 inteiroDoValor(TipoCampo tipo, const QVariant &v)
+{
+    switch (tipo) {
+    case TipoCampo::Data: return v.toDate().toJulianDay();
+    case TipoCampo::Hora: return v.toTime().msecsSinceStartOfDay();
+    case TipoCampo::DataHora: {
+        const QDateTime dt = v.toDateTime();
+        return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
+    }
+    case TipoCampo::Booleano: return v.toBool() ? 1 : 0;
+    default: return v.toLongLong();
+    }
+}
+
+QVariant valorDoInteiro(TipoCampo tipo, qint64 i)
+{
+    switch (tipo) {
+    case TipoCampo::Data: return QDate::fromJulianDay(i);
+    case TipoCampo::Hora: return QTime::fromMSecsSinceStartOfDay(int(i));
+    case TipoCampo::DataHora: {
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(i, Qt::UTC);
+        return QDateTime(utc.date(), utc.time());
+    }
+    case TipoCampo::Booleano: return i != 0;
+    default: return i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The file's bytes written at a pointer into a buffer that grows by doubling
+// (one cell at a time through QByteArray::append is most of the cost of a
+// large table).
+class EscritorRapido
+{
+public:
+    explicit EscritorRapido(qsizetype reserva) : m_dados(std::max<qsizetype>(reserva, 64), Qt::Uninitialized) {}
+
+    // Room for `n` more bytes; returns where they go.
+    char *garante(qsizetype n)
+    {
+        if (m_usados + n > m_dados.size())
+            m_dados.resize(std::max(m_dados.size() * 2, m_usados + n));
+        return m_dados.data() + m_usados;
+    }
+    void avanca(qsizetype n) { m_usados += n; }
+    template <typename T> void valor(T v)
+    {
+        v = qToLittleEndian(v);
+        std::memcpy(garante(sizeof v), &v, sizeof v);
+        avanca(sizeof v);
+    }
+    void u8(quint8 v)
+    {
+        *garante(1) = char(v);
+        avanca(1);
+    }
+    void bytes(const char *p, qsizetype n)
+    {
+        std::memcpy(garante(n), p, size_t(n));
+        avanca(n);
+    }
+    // u32 length + UTF-8 bytes of the text (the same bytes QString::toUtf8 gives).
+    void texto(const QString &t)
+    {
+        const qsizetype n = t.size();
+        char *inicio = garante(4 + 3 * n);
+        char *p = inicio + 4;
+        const char16_t *u = reinterpret_cast<const char16_t *>(t.constData());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = u[i];
+            if (c < 0x80) {
+                *p++ = char(c);
+            } else if (c < 0x800) {
+                *p++ = char(0xC0 | (c >> 6));
+                *p++ = char(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                // Surrogates: left to Qt's encoder.
+                const QByteArray utf8 = t.toUtf8();
+                const quint32 tamanho = qToLittleEndian(quint32(utf8.size()));
+                inicio = garante(4 + utf8.size());
+                std::memcpy(inicio, &tamanho, 4);
+                std::memcpy(inicio + 4, utf8.constData(), size_t(utf8.size()));
+                avanca(4 + utf8.size());
+                return;
+            } else {
+                *p++ = char(0xE0 | (c >> 12));
+                *p++ = char(0x80 | ((c >> 6) & 0x3F));
+                *p++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        const quint32 tamanho = qToLittleEndian(quint32(p - inicio - 4));
+        std::memcpy(inicio, &tamanho, 4);
+        avanca(p - inicio);
+    }
+    qsizetype tamanho() const { return m_usados; }
+    char *dados() { return m_dados.data(); }
+    QByteArray resultado()
+    {
+        m_dados.truncate(m_usados);
+        return std::move(m_dados);
+    }
+
+private:
+    QByteArray m_dados;
+    qsizetype m_usados = 0;
+};
+
+} // namespace
+
+QByteArray SerializaTabela(const Tabela &tabela)
+{
+    EscritorRapido e(1024 + qsizetype(tabela.quantidadeTotal()) * tabela.quantidadeCampos() * 9);
+    e.bytes(kAssinatura, sizeof kAssinatura);
+    e.valor<quint16>(VersaoArquivoTabela);
+    e.valor<quint16>(0);
+    e.valor<quint64>(0); // total size, patched below
+    const int n = tabela.quantidadeCampos();
+    e.valor<quint32>(quint32(n));
+    std::vector<TipoCampo> tipos;
+    for (const Campo &c : tabela.campos()) {
+        const QByteArray nome = c.nome.toUtf8();
+        e.u8(quint8(c.tipo));
+        e.valor<quint32>(quint32(c.tamanhoEfetivo()));
+        e.valor<quint16>(quint16(nome.size()));
+        e.bytes(nome.constData(), nome.size());
+        tipos.push_back(c.tipo);
+    }
+    const int linhas = tabela.quantidadeTotal();
+    e.valor<quint64>(quint64(linhas));
+    for (int l = 0; l < linhas; ++l) {
+        const Registro r = tabela.registroArmazenado(l);
+        for (int f = 0; f < n; ++f) {
+            if (r.nulo(f)) {
+                e.u8(0);
+                continue;
+            }
+            e.u8(1);
+            const TipoCampo tipo = tipos[size_t(f)];
+            switch (tipo) {
+            case TipoCampo::Texto: e.texto(r.texto(f)); break;
+            case TipoCampo::Flutuante: {
+                const double v = r.real(f);
+                quint64 bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                e.valor<quint64>(bits);
+                break;
+            }
+            case TipoCampo::Inteiro: e.valor<quint64>(quint64(r.inteiro(f))); break;
+            default: e.valor<quint64>(quint64(inteiroDoValor(tipo, r.valor(f)))); break;
+            }
+        }
+    }
+    const quint64 total = quint64(e.tamanho()) + kTamanhoCrc;
+    const quint64 totalLe = qToLittleEndian(total);
+    std::memcpy(e.dados() + 12, &totalLe, sizeof totalLe);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(e.dados()), uInt(e.tamanho()));
+    e.valor<quint32>(quint32(crc));
+    return e.resultado();
+}
+
+bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *erro)
+{
+    const QByteArray dados = SerializaTabela(tabela);
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit()) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
+        arquivo.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+QString corrompido(const QString &nomeArquivo, const QString &detalhe)
+{
+    return QStringLiteral("O arquivo %1 está corrompido: %2.").arg(nomeArquivo, detalhe);
+}
+
+// The signature, the format version, the total size and the CRC-32; the
+// message of the first that fails, empty when all hold.
+QString erroDoEnvelope(const QByteArray &dados, const QString &nomeArquivo)
+{
+    if (dados.size() < qsizetype(sizeof kAssinatura)
+        || std::memcmp(dados.constData(), kAssinatura, sizeof kAssinatura) != 0)
+        return QStringLiteral("O arquivo %1 não é um arquivo de tabela do Quorvel.").arg(nomeArquivo);
+    if (dados.size() < kTamanhoCabecalho + kTamanhoCrc)
+        return QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo);
+
+    Leitor cab(dados.constData() + sizeof kAssinatura, dados.size() - qsizetype(sizeof kAssinatura));
+    const quint16 versao = cab.u16();
+    cab.u16();
+    const quint64 total = cab.u64();
+    if (versao != VersaoArquivoTabela)
+        return QStringLiteral("O arquivo %1 foi gravado em uma versão não suportada do formato de tabela (%2).")
+            .arg(nomeArquivo)
+            .arg(versao);
+    if (total > quint64(dados.size()))
+        return QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo);
+    if (total < quint64(dados.size()))
+        return corrompido(nomeArquivo, QStringLiteral("há dados após o fim da tabela"));
+
+    const qsizetype corpo = dados.size() - kTamanhoCrc;
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(dados.constData()), uInt(corpo));
+    quint32 crcGravado;
+    std::memcpy(&crcGravado, dados.constData() + corpo, sizeof crcGravado);
+    if (quint32(crc) != qFromLittleEndian(crcGravado))
+        return QStringLiteral("O arquivo %1 está corrompido (soma de verificação não confere).").arg(nomeArquivo);
+    return QString();
+}
+
+// The field definitions: their count, kinds, sizes and distinct names; the
+// message of the first fault, empty when they are sound.
+QString leDefinicoesCampos(Leitor &l, QVector<CampoArquivo> &campos, const QString &nomeArquivo)
+{
+    const quint32 nCampos = l.u32();
+    if (l.falhou || nCampos > kMaximoCampos || quint64(nCampos) * 7 > quint64(l.restante()))
+        return corrompido(nomeArquivo, QStringLiteral("quantidade de campos inválida (%1)").arg(nCampos));
+    campos.reserve(int(nCampos));
+    QSet<QString> nomes;
+    for (quint32 i = 0; i < nCampos; ++i) {
+        CampoArquivo c;
+        const quint8 tipo = l.u8();
+        c.tamanho = l.u32();
+        const quint16 tamNome = l.u16();
+        const QByteArray nome = l.bytes(tamNome);
+        if (l.falhou)
+            return corrompido(nomeArquivo, QStringLiteral("definição de campo incompleta"));
+        if (!tipoValido(tipo))
+            return corrompido(nomeArquivo, QStringLiteral("tipo de campo desconhecido (%1)").arg(tipo));
+        if (tamNome == 0 || tamNome > kMaximoNome)
+            return corrompido(nomeArquivo, QStringLiteral("nome de campo inválido"));
+        if (c.tamanho > kMaximoTamanhoCampo)
+            return corrompido(nomeArquivo, QStringLiteral("tamanho de campo inválido (%1)").arg(c.tamanho));
+        c.tipo = TipoCampo(tipo);
+        c.nome = QString::fromUtf8(nome);
+        if (nomes.contains(c.nome.toUpper()))
+            return corrompido(nomeArquivo, QStringLiteral("campo repetido (%1)").arg(c.nome));
+        nomes.insert(c.nome.toUpper());
+        campos.append(c);
+    }
+    return QString();
+}
+
+// Every record walked without loading anything: each value's mark and its
+// bytes inside the data, nothing left after the last record.
+QString erroDosRegistros(Leitor &l, const QVector<CampoArquivo> &campos, quint64 nLinhas,
+                         const QString &nomeArquivo)
+{
+    for (quint64 r = 0; r < nLinhas; ++r) {
+        for (const CampoArquivo &c : campos) {
+            const quint8 marca = l.u8();
+            if (l.falhou)
+                return corrompido(nomeArquivo, QStringLiteral("registro %1 incompleto").arg(r + 1));
+            if (marca > 1)
+                return corrompido(nomeArquivo, QStringLiteral("marca de valor inválida no registro %1").arg(r + 1));
+            if (marca == 0)
+                continue;
+            if (c.tipo == TipoCampo::Texto) {
+                const quint32 n = l.u32();
+                if (l.falhou || !l.pula(n))
+                    return corrompido(nomeArquivo,
+                                      QStringLiteral("texto além do fim dos dados no registro %1").arg(r + 1));
+            } else if (!l.pula(8)) {
+                return corrompido(nomeArquivo, QStringLiteral("registro %1 incompleto").arg(r + 1));
+            }
+        }
+    }
+    if (l.restante() != 0)
+        return corrompido(nomeArquivo, QStringLiteral("há dados após o último registro"));
+    return QString();
+}
+
+// The table takes the file's fields when it has none, else is emptied; each
+// field of the file goes to the table's field of the same name (-1: none).
+void preparaCampos(Tabela &tabela, QVector<CampoArquivo> &campos)
+{
+    if (tabela.quantidadeCampos() == 0) {
+        QVector<Campo> defs;
+        for (const CampoArquivo &c : campos) {
+            Campo d;
+            d.nome = c.nome;
+            d.tipo = c.tipo;
+            d.tamanho = int(c.tamanho);
+            d.alinhamento = Campo::alinhamentoPorTipo(c.tipo);
+            defs.append(d);
+        }
+        tabela.defineCampos(defs);
+    } else {
+        tabela.esvazia();
+    }
+    for (CampoArquivo &c : campos)
+        c.destino = tabela.indiceCampo(c.nome);
+}
+
+// The records, already checked, loaded into the table's fields; a text
+// going to a field of another kind is converted (null when it cannot be).
+void carregaRegistros(Tabela &tabela, const QVector<CampoArquivo> &campos, Leitor &v, quint64 nLinhas)
+{
+    Tabela::Carga carga(tabela, int(nLinhas));
+    for (quint64 r = 0; r < nLinhas; ++r) {
+        carga.novaLinha();
+        for (const CampoArquivo &c : campos) {
+            if (v.u8() == 0)
+                continue;
+            const TipoCampo destino = c.destino >= 0 ? tabela.campo(c.destino).tipo : c.tipo;
+            const bool mesmoTipo = destino == c.tipo;
+            if (c.tipo == TipoCampo::Texto) {
+                const QString t = QString::fromUtf8(v.bytes(v.u32()));
+                if (c.destino < 0)
+                    continue;
+                if (mesmoTipo)
+                    carga.defineTexto(c.destino, t);
+                else if (!carga.defineTextoConvertido(c.destino, t))
+                    carga.defineNulo(c.destino);
+            } else if (c.tipo == TipoCampo::Flutuante) {
+                const double d = v.f64();
+                if (c.destino >= 0)
+                    carga.defineReal(c.destino, d);
+            } else {
+                const qint64 i = v.i64();
+                if (c.destino < 0)
+                    continue;
+                if (c.tipo == TipoCampo::Inteiro)
+                    carga.defineInteiro(c.destino, i);
+                else
+                    carga.defineValor(c.destino, valorDoInteiro(c.tipo, i));
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro)
+{
+    auto falha = [&](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+
+    const QString envelope = erroDoEnvelope(dados, nomeArquivo);
+    if (!envelope.isEmpty())
+        return falha(envelope);
+
+    // Structure, checked in full before the table is touched.
+    const qsizetype corpo = dados.size() - kTamanhoCrc;
+    Leitor l(dados.constData() + kTamanhoCabecalho, corpo - kTamanhoCabecalho);
+    QVector<CampoArquivo> campos;
+    const QString definicoes = leDefinicoesCampos(l, campos, nomeArquivo);
+    if (!definicoes.isEmpty())
+        return falha(definicoes);
+    const quint64 nCampos = quint64(campos.size());
+    const quint64 nLinhas = l.u64();
+    if (l.falhou)
+        return falha(corrompido(nomeArquivo, QStringLiteral("quantidade de registros ausente")));
+    // Every cell takes at least one byte.
+    if ((nCampos == 0 && nLinhas != 0)
+        || (nCampos > 0 && nLinhas > quint64(l.restante()) / nCampos)
+        || (nCampos > 0 && nLinhas > kMaximoCelulas / nCampos))
+        return falha(corrompido(nomeArquivo,
+                                QStringLiteral("quantidade de registros incompatível com o tamanho do arquivo (%1)")
+                                    .arg(nLinhas)));
+    const char *inicioLinhas = dados.constData() + (corpo - l.restante());
+    const QString registros = erroDosRegistros(l, campos, nLinhas, nomeArquivo);
+    if (!registros.isEmpty())
+        return falha(registros);
+
+    preparaCampos(tabela, campos);
+    Leitor v(inicioLinhas, dados.constData() + corpo - inicioLinhas);
+    carregaRegistros(tabela, campos, v, nLinhas);
+    tabela.primeiro();
+    return true;
+}
+
+bool LeArquivoTabela(Tabela &tabela, const QString &caminho, QString *erro)
+{
+    const QFileInfo info(caminho);
+    if (!info.exists() || !info.isFile()) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo %1 não foi encontrado.").arg(caminho);
+        return false;
+    }
+    if (info.size() > TamanhoMaximoArquivoTabela) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela (%2 bytes).")
+                        .arg(caminho)
+                        .arg(info.size());
+        return false;
+    }
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        if (erro)
+            *erro = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
+        return false;
+    }
+    const QByteArray dados = arquivo.read(TamanhoMaximoArquivoTabela + 1);
+    if (dados.size() > TamanhoMaximoArquivoTabela) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela.").arg(caminho);
+        return false;
+    }
+    return DesserializaTabela(tabela, dados, caminho, erro);
+}
+
+} // namespace quorvel

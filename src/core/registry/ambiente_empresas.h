@@ -1,0 +1,76 @@
+#pragma once
+
+// What the company register works with: the folders, the settings, the
+// tables, the parameters document and the registration-screen choices, the
+// user's interaction, and the state of the selected company and of the
+// company list. The session hands it out (Sessao::ambienteEmpresas); it
+// holds references only, so it is passed by value and every change lands in
+// the session's own values.
+
+#include "base/config_ini.h"
+#include "base/interacao.h"
+#include "base/modulo_dados.h"
+#include "base/parametros.h"
+#include "base/pastas.h"
+#include "registry/chaves_nfe.h"
+#include "registry/empresa.h"
+#include "registry/ganchos_empresas.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// The company list box ("Lista de empresas"): its lines and the selected one.
+struct ListaEmpresas
+{
+    QStringList linhas;
+    int selecionada = -1; // -1: no line selected
+
+    bool temSelecao() const { return selecionada >= 0 && selecionada < linhas.size(); }
+    QString linhaSelecionada() const { return temSelecao() ? linhas.at(selecionada) : QString(); }
+};
+
+struct AmbienteEmpresas
+{
+    Pastas &pastas;
+    ConfigIni &config;
+    ModuloDados &dm;
+    DocumentoParametros &documento;
+    EscolhasCadastro &cadastro;
+    Interacao &interacao;
+
+    // ---- the selected company
+    TEmpresa &Empresa;
+    TParametrosEstoque &ParametrosEstoque;
+    TParametrosCadastro &ParametrosCadastro;
+    int &MaiorID;
+    QString &UltimaIeSelecionada;
+    QString &SufixoInscricaoUnica;
+    bool &ErroBasicoEmpresa;
+    bool &ErroDadosEmpresa;
+    bool &HabilitarControleDbEdit;
+    int &iFatorBase;
+    bool &ConsiderarProcedimento;
+
+    // ---- the company controls of the main window
+    ListaEmpresas &ListBoxEmpresas;
+    QString &stEmpresaSelecionada;
+    QString &PanelPerfilEmpresa;
+    GruposNFe &GruposChavesNFe;
+    bool &JanelaPrincipalAtiva;
+
+    GanchosEmpresas &ganchos;
+
+    Interacao &ui() const { return interacao; }
+
+    // Switches the active rules on or off: ConsiderarProcedimento and the
+    // registration screen's copy of it.
+    void defineConsiderarProcedimento(bool ativas) const
+    {
+        ConsiderarProcedimento = ativas;
+        cadastro.regrasAtivas = ativas;
+    }
+};
+
+} // namespace quorvel
