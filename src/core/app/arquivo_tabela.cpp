@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quorvel {
@@ -25,10 +26,27 @@ constexpr int kTamanhoCrc = 4;
 constexpr quint32 kMaximoCampos = 4096;
 constexpr quint16 kMaximoNome = 256;
 constexpr quint32 kMaximoTamanhoCampo = 1u << 20;
-// Bounds memory whatever the file claims: a cell takes one byte on disk but
-// about 9 to 17 bytes in memory. 16 million cells is four times the largest
-// table the program keeps (100,000 stock items x 38 fields).
-constexpr quint64 kMaximoCelulas = quint64(16) << 20;
+
+// What a loaded table takes, for the estimate that bounds memory whatever the
+// file claims (a cell takes one byte on disk but 9 to over 70 in memory):
+// per row, its id, free-slot, natural-order, view and sort entries; per row
+// and field, the column slot and its null flag (a text slot is a QString);
+// per text, its heap block as glibc hands it out (Qt's 16-byte header, UTF-16
+// with a terminator, the allocator's 8 bytes, rounded up to 16, at least 32).
+constexpr quint64 kMemoriaPorLinha = 32;
+constexpr quint64 kMemoriaSlotTexto = sizeof(QString) + 1;
+constexpr quint64 kMemoriaSlotValor = 8 + 1;
+// A value of another type that becomes text (a number, a date).
+constexpr quint64 kMemoriaValorComoTexto = 80;
+
+quint64 memoriaDoTexto(quint64 bytesUtf8)
+{
+    if (bytesUtf8 == 0)
+        return 0; // an empty text allocates nothing
+    // UTF-8 never has fewer bytes than the text has UTF-16 units.
+    const quint64 bloco = (16 + 2 * (bytesUtf8 + 1) + 8 + 15) & ~quint64(15);
+    return std::max<quint64>(bloco, 32);
+}
 
 // Reads with bounds checks; any read past the end sets `falhou`.
 class Leitor
@@ -276,7 +294,23 @@ bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *e
     return true;
 }
 
-bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro)
+namespace {
+
+// What the structure check learns of a file.
+struct Exame
+{
+    QVector<CampoArquivo> campos;
+    quint64 linhas = 0;
+    qsizetype inicioLinhas = 0; // offset of the first row
+    qsizetype fimLinhas = 0;    // offset of the CRC
+    quint64 memoria = 0;        // estimate, see MemoriaMaximaArquivoTabela
+};
+
+// Checks every byte of the file before the table is touched, and estimates
+// the memory its rows would take in `tabela`. An estimate above
+// `memoriaMaxima` stops the check as soon as it is known.
+bool examina(const Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro,
+             quint64 memoriaMaxima, Exame &x)
 {
     auto falha = [&](const QString &texto) {
         if (erro)
@@ -285,6 +319,12 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
     };
     auto corrompido = [&](const QString &detalhe) {
         return falha(QStringLiteral("O arquivo %1 está corrompido: %2.").arg(nomeArquivo, detalhe));
+    };
+    auto grandeDemais = [&]() {
+        return falha(QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela: carregá-lo ocuparia "
+                                    "mais de %2 MiB de memória.")
+                         .arg(nomeArquivo)
+                         .arg(memoriaMaxima >> 20));
     };
 
     if (dados.size() < qsizetype(sizeof kAssinatura)
@@ -314,12 +354,11 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
         return falha(
             QStringLiteral("O arquivo %1 está corrompido (soma de verificação não confere).").arg(nomeArquivo));
 
-    // Structure, checked in full before the table is touched.
     Leitor l(dados.constData() + kTamanhoCabecalho, corpo - kTamanhoCabecalho);
     const quint32 nCampos = l.u32();
     if (l.falhou || nCampos > kMaximoCampos || quint64(nCampos) * 7 > quint64(l.restante()))
         return corrompido(QStringLiteral("quantidade de campos inválida (%1)").arg(nCampos));
-    QVector<CampoArquivo> campos;
+    QVector<CampoArquivo> &campos = x.campos;
     campos.reserve(int(nCampos));
     QSet<QString> nomes;
     for (quint32 i = 0; i < nCampos; ++i) {
@@ -341,18 +380,39 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
         if (nomes.contains(c.nome.toUpper()))
             return corrompido(QStringLiteral("campo repetido (%1)").arg(c.nome));
         nomes.insert(c.nome.toUpper());
+        // Where its values go: the same-named field of a table with fields,
+        // else the field the file defines.
+        c.destino = tabela.quantidadeCampos() == 0 ? int(i) : tabela.indiceCampo(c.nome);
         campos.append(c);
     }
     const quint64 nLinhas = l.u64();
     if (l.falhou)
         return corrompido(QStringLiteral("quantidade de registros ausente"));
     // Every cell takes at least one byte.
-    if ((nCampos == 0 && nLinhas != 0)
-        || (nCampos > 0 && nLinhas > quint64(l.restante()) / nCampos)
-        || (nCampos > 0 && nLinhas > kMaximoCelulas / nCampos))
+    if ((nCampos == 0 && nLinhas != 0) || (nCampos > 0 && nLinhas > quint64(l.restante()) / nCampos))
         return corrompido(QStringLiteral("quantidade de registros incompatível com o tamanho do arquivo (%1)")
                               .arg(nLinhas));
-    const char *inicioLinhas = dados.constData() + (corpo - l.restante());
+
+    // The slots of every row, known before a cell is read (the row count is
+    // bounded by the file's bytes, so this cannot overflow).
+    auto textoNoDestino = [&](const CampoArquivo &c) {
+        if (c.destino < 0)
+            return false;
+        return (tabela.quantidadeCampos() == 0 ? c.tipo : tabela.campo(c.destino).tipo) == TipoCampo::Texto;
+    };
+    quint64 porLinha = kMemoriaPorLinha;
+    if (tabela.quantidadeCampos() == 0) {
+        for (const CampoArquivo &c : campos)
+            porLinha += c.tipo == TipoCampo::Texto ? kMemoriaSlotTexto : kMemoriaSlotValor;
+    } else {
+        for (const Campo &c : tabela.campos())
+            porLinha += c.tipo == TipoCampo::Texto ? kMemoriaSlotTexto : kMemoriaSlotValor;
+    }
+    quint64 memoria = quint64(dados.size()) + nLinhas * porLinha;
+    if (memoria > memoriaMaxima)
+        return grandeDemais();
+
+    x.inicioLinhas = corpo - l.restante();
     for (quint64 r = 0; r < nLinhas; ++r) {
         for (const CampoArquivo &c : campos) {
             const quint8 marca = l.u8();
@@ -366,13 +426,46 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
                 const quint32 n = l.u32();
                 if (l.falhou || !l.pula(n))
                     return corrompido(QStringLiteral("texto além do fim dos dados no registro %1").arg(r + 1));
-            } else if (!l.pula(8)) {
-                return corrompido(QStringLiteral("registro %1 incompleto").arg(r + 1));
+                if (textoNoDestino(c))
+                    memoria += memoriaDoTexto(n);
+            } else {
+                if (!l.pula(8))
+                    return corrompido(QStringLiteral("registro %1 incompleto").arg(r + 1));
+                if (textoNoDestino(c))
+                    memoria += kMemoriaValorComoTexto;
             }
         }
+        if (memoria > memoriaMaxima)
+            return grandeDemais();
     }
     if (l.restante() != 0)
         return corrompido(QStringLiteral("há dados após o último registro"));
+    x.linhas = nLinhas;
+    x.fimLinhas = corpo;
+    x.memoria = memoria;
+    return true;
+}
+
+} // namespace
+
+qint64 MemoriaEstimadaArquivoTabela(const Tabela &tabela, const QByteArray &dados)
+{
+    Exame x;
+    if (!examina(tabela, dados, QString(), nullptr, std::numeric_limits<quint64>::max(), x))
+        return -1;
+    return qint64(std::min<quint64>(x.memoria, quint64(std::numeric_limits<qint64>::max())));
+}
+
+bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro,
+                        qint64 memoriaMaxima)
+{
+    Exame x;
+    if (!examina(tabela, dados, nomeArquivo, erro, quint64(std::max<qint64>(memoriaMaxima, 0)), x))
+        return false;
+    QVector<CampoArquivo> &campos = x.campos;
+    const quint64 nLinhas = x.linhas;
+    const char *inicioLinhas = dados.constData() + x.inicioLinhas;
+    const qsizetype corpo = x.fimLinhas;
 
     // Load.
     if (tabela.quantidadeCampos() == 0) {
