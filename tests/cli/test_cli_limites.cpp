@@ -3,8 +3,10 @@
 
 #include "execucao_cli.h"
 #include "gtest_qt.h"
+#include "pasta_dados_cli.h"
 #include "pasta_temporaria.h"
 
+#include "base/arquivo_tabela.h"
 #include "media/compressao.h"
 #include "stock/arquivo_estoque.h"
 #include "tables/arquivo_tabela_ncm.h"
@@ -12,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +129,43 @@ TEST(CliLimites, TextoFemAlemDoLimiteRecusado)
     EXPECT_TRUE(s.erros.contains("é grande demais para ser importado como tabela FEM (mais de 16 MiB).")) << s.erros.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(QStringLiteral("Arquivos_Usuarios/TabFEM.bin"))));
     EXPECT_FALSE(QFileInfo::exists(pasta.arquivo(QStringLiteral("Tabelas_Atualizáveis/TabFEM.bin"))));
+}
+
+TEST(CliLimites, TabelaFemQueOcupariaMemoriaDemaisRecusadaSemEsgotarAMemoria)
+{
+    // A FEM table file of 16 MiB: one field, 16,777,216 null rows. Every row
+    // would take all the fields of the FEM table: several GB from a small
+    // file (under 2 GiB of address space the program died with bad_alloc).
+    const quint64 linhas = quint64(16) << 20;
+    QByteArray d("QVTAB\r\n\x1A", 8);
+    auto poe = [&d](auto v) {
+        v = qToLittleEndian(v);
+        d.append(reinterpret_cast<const char *>(&v), sizeof v);
+    };
+    poe(quint16(1));
+    poe(quint16(0));
+    poe(quint64(8 + 2 + 2 + 8 + 4 + 1 + 4 + 2 + 6 + 8 + linhas + 4));
+    poe(quint32(1));
+    poe(quint8(1));
+    poe(quint32(8));
+    poe(quint16(6));
+    d.append("CD_NCM");
+    poe(linhas);
+    d.append(qsizetype(linhas), '\0');
+    poe(quint32(crc32(0, reinterpret_cast<const Bytef *>(d.constData()), uInt(d.size()))));
+
+    quorvel::teste::PastaComEmpresas p;
+    const QString fem = p.pasta.escreve(QStringLiteral("Arquivos_Usuarios/TabFEM.bin"), d);
+#if defined(__SANITIZE_ADDRESS__)
+    const char *const limite = "true";
+#else
+    const char *const limite = "ulimit -v 2097152";
+#endif
+    const auto s = quorvel::teste::executaCliLimitado(limite, {"--dir", p.dir, "validar", "3"});
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_TRUE(s.erros.contains("TabFEM.bin é grande demais para um arquivo de tabela: carregá-lo ocuparia mais de "
+                                 "768 MiB de memória."))
+        << s.erros.toStdString();
+    EXPECT_TRUE(s.saida.contains("Validação processada em")) << s.saida.toStdString();
+    EXPECT_EQ(QFileInfo(fem).size(), d.size()) << "the file is left where it is";
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quorvel {
@@ -25,10 +26,27 @@ constexpr int kTamanhoCrc = 4;
 constexpr quint32 kMaximoCampos = 4096;
 constexpr quint16 kMaximoNome = 256;
 constexpr quint32 kMaximoTamanhoCampo = 1u << 20;
-// Bounds memory whatever the file claims: a cell takes one byte on disk but
-// about 9 to 17 bytes in memory. 16 million cells is four times the largest
-// table the program keeps (100,000 stock items x 38 fields).
-constexpr quint64 kMaximoCelulas = quint64(16) << 20;
+
+// What a loaded table takes, for the estimate that bounds memory whatever the
+// file claims (a cell takes one byte on disk but 9 to over 70 in memory):
+// per row, its id, free-slot, natural-order, view and sort entries; per row
+// and field, the column slot and its null flag (a text slot is a QString);
+// per text, its heap block as glibc hands it out (Qt's 16-byte header, UTF-16
+// with a terminator, the allocator's 8 bytes, rounded up to 16, at least 32).
+constexpr quint64 kMemoriaPorLinha = 32;
+constexpr quint64 kMemoriaSlotTexto = sizeof(QString) + 1;
+constexpr quint64 kMemoriaSlotValor = 8 + 1;
+// A value of another type that becomes text (a number, a date).
+constexpr quint64 kMemoriaValorComoTexto = 80;
+
+quint64 memoriaDoTexto(quint64 bytesUtf8)
+{
+    if (bytesUtf8 == 0)
+        return 0; // an empty text allocates nothing
+    // UTF-8 never has fewer bytes than the text has UTF-16 units.
+    const quint64 bloco = (16 + 2 * (bytesUtf8 + 1) + 8 + 15) & ~quint64(15);
+    return std::max<quint64>(bloco, 32);
+}
 
 // Reads with bounds checks; any read past the end sets `falhou`.
 class Leitor
@@ -278,50 +296,69 @@ bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *e
 
 namespace {
 
-QString corrompido(const QString &nomeArquivo, const QString &detalhe)
+// What the structure check learns of a file.
+struct Exame
 {
-    return QStringLiteral("O arquivo %1 está corrompido: %2.").arg(nomeArquivo, detalhe);
-}
+    QVector<CampoArquivo> campos;
+    quint64 linhas = 0;
+    qsizetype inicioLinhas = 0; // offset of the first row
+    qsizetype fimLinhas = 0;    // offset of the CRC
+    quint64 memoria = 0;        // estimate, see MemoriaMaximaArquivoTabela
+};
 
-// The signature, the format version, the total size and the CRC-32; the
-// message of the first that fails, empty when all hold.
-QString erroDoEnvelope(const QByteArray &dados, const QString &nomeArquivo)
+// Checks every byte of the file before the table is touched, and estimates
+// the memory its rows would take in `tabela`. An estimate above
+// `memoriaMaxima` stops the check as soon as it is known.
+bool examina(const Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro,
+             quint64 memoriaMaxima, Exame &x)
 {
+    auto falha = [&](const QString &texto) {
+        if (erro)
+            *erro = texto;
+        return false;
+    };
+    auto corrompido = [&](const QString &detalhe) {
+        return falha(QStringLiteral("O arquivo %1 está corrompido: %2.").arg(nomeArquivo, detalhe));
+    };
+    auto grandeDemais = [&]() {
+        return falha(QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela: carregá-lo ocuparia "
+                                    "mais de %2 MiB de memória.")
+                         .arg(nomeArquivo)
+                         .arg(memoriaMaxima >> 20));
+    };
+
     if (dados.size() < qsizetype(sizeof kAssinatura)
         || std::memcmp(dados.constData(), kAssinatura, sizeof kAssinatura) != 0)
-        return QStringLiteral("O arquivo %1 não é um arquivo de tabela do Quorvel.").arg(nomeArquivo);
+        return falha(QStringLiteral("O arquivo %1 não é um arquivo de tabela do Quorvel.").arg(nomeArquivo));
     if (dados.size() < kTamanhoCabecalho + kTamanhoCrc)
-        return QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo);
+        return falha(QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo));
 
     Leitor cab(dados.constData() + sizeof kAssinatura, dados.size() - qsizetype(sizeof kAssinatura));
     const quint16 versao = cab.u16();
     cab.u16();
     const quint64 total = cab.u64();
     if (versao != VersaoArquivoTabela)
-        return QStringLiteral("O arquivo %1 foi gravado em uma versão não suportada do formato de tabela (%2).")
-            .arg(nomeArquivo)
-            .arg(versao);
+        return falha(QStringLiteral("O arquivo %1 foi gravado em uma versão não suportada do formato de tabela (%2).")
+                         .arg(nomeArquivo)
+                         .arg(versao));
     if (total > quint64(dados.size()))
-        return QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo);
+        return falha(QStringLiteral("O arquivo %1 está incompleto (truncado).").arg(nomeArquivo));
     if (total < quint64(dados.size()))
-        return corrompido(nomeArquivo, QStringLiteral("há dados após o fim da tabela"));
+        return corrompido(QStringLiteral("há dados após o fim da tabela"));
 
     const qsizetype corpo = dados.size() - kTamanhoCrc;
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(dados.constData()), uInt(corpo));
     quint32 crcGravado;
     std::memcpy(&crcGravado, dados.constData() + corpo, sizeof crcGravado);
     if (quint32(crc) != qFromLittleEndian(crcGravado))
-        return QStringLiteral("O arquivo %1 está corrompido (soma de verificação não confere).").arg(nomeArquivo);
-    return QString();
-}
+        return falha(
+            QStringLiteral("O arquivo %1 está corrompido (soma de verificação não confere).").arg(nomeArquivo));
 
-// The field definitions: their count, kinds, sizes and distinct names; the
-// message of the first fault, empty when they are sound.
-QString leDefinicoesCampos(Leitor &l, QVector<CampoArquivo> &campos, const QString &nomeArquivo)
-{
+    Leitor l(dados.constData() + kTamanhoCabecalho, corpo - kTamanhoCabecalho);
     const quint32 nCampos = l.u32();
     if (l.falhou || nCampos > kMaximoCampos || quint64(nCampos) * 7 > quint64(l.restante()))
-        return corrompido(nomeArquivo, QStringLiteral("quantidade de campos inválida (%1)").arg(nCampos));
+        return corrompido(QStringLiteral("quantidade de campos inválida (%1)").arg(nCampos));
+    QVector<CampoArquivo> &campos = x.campos;
     campos.reserve(int(nCampos));
     QSet<QString> nomes;
     for (quint32 i = 0; i < nCampos; ++i) {
@@ -331,56 +368,106 @@ QString leDefinicoesCampos(Leitor &l, QVector<CampoArquivo> &campos, const QStri
         const quint16 tamNome = l.u16();
         const QByteArray nome = l.bytes(tamNome);
         if (l.falhou)
-            return corrompido(nomeArquivo, QStringLiteral("definição de campo incompleta"));
+            return corrompido(QStringLiteral("definição de campo incompleta"));
         if (!tipoValido(tipo))
-            return corrompido(nomeArquivo, QStringLiteral("tipo de campo desconhecido (%1)").arg(tipo));
+            return corrompido(QStringLiteral("tipo de campo desconhecido (%1)").arg(tipo));
         if (tamNome == 0 || tamNome > kMaximoNome)
-            return corrompido(nomeArquivo, QStringLiteral("nome de campo inválido"));
+            return corrompido(QStringLiteral("nome de campo inválido"));
         if (c.tamanho > kMaximoTamanhoCampo)
-            return corrompido(nomeArquivo, QStringLiteral("tamanho de campo inválido (%1)").arg(c.tamanho));
+            return corrompido(QStringLiteral("tamanho de campo inválido (%1)").arg(c.tamanho));
         c.tipo = TipoCampo(tipo);
         c.nome = QString::fromUtf8(nome);
         if (nomes.contains(c.nome.toUpper()))
-            return corrompido(nomeArquivo, QStringLiteral("campo repetido (%1)").arg(c.nome));
+            return corrompido(QStringLiteral("campo repetido (%1)").arg(c.nome));
         nomes.insert(c.nome.toUpper());
+        // Where its values go: the same-named field of a table with fields,
+        // else the field the file defines.
+        c.destino = tabela.quantidadeCampos() == 0 ? int(i) : tabela.indiceCampo(c.nome);
         campos.append(c);
     }
-    return QString();
-}
+    const quint64 nLinhas = l.u64();
+    if (l.falhou)
+        return corrompido(QStringLiteral("quantidade de registros ausente"));
+    // Every cell takes at least one byte.
+    if ((nCampos == 0 && nLinhas != 0) || (nCampos > 0 && nLinhas > quint64(l.restante()) / nCampos))
+        return corrompido(QStringLiteral("quantidade de registros incompatível com o tamanho do arquivo (%1)")
+                              .arg(nLinhas));
 
-// Every record walked without loading anything: each value's mark and its
-// bytes inside the data, nothing left after the last record.
-QString erroDosRegistros(Leitor &l, const QVector<CampoArquivo> &campos, quint64 nLinhas,
-                         const QString &nomeArquivo)
-{
+    // The slots of every row, known before a cell is read (the row count is
+    // bounded by the file's bytes, so this cannot overflow).
+    auto textoNoDestino = [&](const CampoArquivo &c) {
+        if (c.destino < 0)
+            return false;
+        return (tabela.quantidadeCampos() == 0 ? c.tipo : tabela.campo(c.destino).tipo) == TipoCampo::Texto;
+    };
+    quint64 porLinha = kMemoriaPorLinha;
+    if (tabela.quantidadeCampos() == 0) {
+        for (const CampoArquivo &c : campos)
+            porLinha += c.tipo == TipoCampo::Texto ? kMemoriaSlotTexto : kMemoriaSlotValor;
+    } else {
+        for (const Campo &c : tabela.campos())
+            porLinha += c.tipo == TipoCampo::Texto ? kMemoriaSlotTexto : kMemoriaSlotValor;
+    }
+    quint64 memoria = quint64(dados.size()) + nLinhas * porLinha;
+    if (memoria > memoriaMaxima)
+        return grandeDemais();
+
+    x.inicioLinhas = corpo - l.restante();
     for (quint64 r = 0; r < nLinhas; ++r) {
         for (const CampoArquivo &c : campos) {
             const quint8 marca = l.u8();
             if (l.falhou)
-                return corrompido(nomeArquivo, QStringLiteral("registro %1 incompleto").arg(r + 1));
+                return corrompido(QStringLiteral("registro %1 incompleto").arg(r + 1));
             if (marca > 1)
-                return corrompido(nomeArquivo, QStringLiteral("marca de valor inválida no registro %1").arg(r + 1));
+                return corrompido(QStringLiteral("marca de valor inválida no registro %1").arg(r + 1));
             if (marca == 0)
                 continue;
             if (c.tipo == TipoCampo::Texto) {
                 const quint32 n = l.u32();
                 if (l.falhou || !l.pula(n))
-                    return corrompido(nomeArquivo,
-                                      QStringLiteral("texto além do fim dos dados no registro %1").arg(r + 1));
-            } else if (!l.pula(8)) {
-                return corrompido(nomeArquivo, QStringLiteral("registro %1 incompleto").arg(r + 1));
+                    return corrompido(QStringLiteral("texto além do fim dos dados no registro %1").arg(r + 1));
+                if (textoNoDestino(c))
+                    memoria += memoriaDoTexto(n);
+            } else {
+                if (!l.pula(8))
+                    return corrompido(QStringLiteral("registro %1 incompleto").arg(r + 1));
+                if (textoNoDestino(c))
+                    memoria += kMemoriaValorComoTexto;
             }
         }
+        if (memoria > memoriaMaxima)
+            return grandeDemais();
     }
     if (l.restante() != 0)
-        return corrompido(nomeArquivo, QStringLiteral("há dados após o último registro"));
-    return QString();
+        return corrompido(QStringLiteral("há dados após o último registro"));
+    x.linhas = nLinhas;
+    x.fimLinhas = corpo;
+    x.memoria = memoria;
+    return true;
 }
 
-// The table takes the file's fields when it has none, else is emptied; each
-// field of the file goes to the table's field of the same name (-1: none).
-void preparaCampos(Tabela &tabela, QVector<CampoArquivo> &campos)
+} // namespace
+
+qint64 MemoriaEstimadaArquivoTabela(const Tabela &tabela, const QByteArray &dados)
 {
+    Exame x;
+    if (!examina(tabela, dados, QString(), nullptr, std::numeric_limits<quint64>::max(), x))
+        return -1;
+    return qint64(std::min<quint64>(x.memoria, quint64(std::numeric_limits<qint64>::max())));
+}
+
+bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro,
+                        qint64 memoriaMaxima)
+{
+    Exame x;
+    if (!examina(tabela, dados, nomeArquivo, erro, quint64(std::max<qint64>(memoriaMaxima, 0)), x))
+        return false;
+    QVector<CampoArquivo> &campos = x.campos;
+    const quint64 nLinhas = x.linhas;
+    const char *inicioLinhas = dados.constData() + x.inicioLinhas;
+    const qsizetype corpo = x.fimLinhas;
+
+    // Load.
     if (tabela.quantidadeCampos() == 0) {
         QVector<Campo> defs;
         for (const CampoArquivo &c : campos) {
@@ -397,85 +484,41 @@ void preparaCampos(Tabela &tabela, QVector<CampoArquivo> &campos)
     }
     for (CampoArquivo &c : campos)
         c.destino = tabela.indiceCampo(c.nome);
-}
 
-// The records, already checked, loaded into the table's fields; a text
-// going to a field of another kind is converted (null when it cannot be).
-void carregaRegistros(Tabela &tabela, const QVector<CampoArquivo> &campos, Leitor &v, quint64 nLinhas)
-{
-    Tabela::Carga carga(tabela, int(nLinhas));
-    for (quint64 r = 0; r < nLinhas; ++r) {
-        carga.novaLinha();
-        for (const CampoArquivo &c : campos) {
-            if (v.u8() == 0)
-                continue;
-            const TipoCampo destino = c.destino >= 0 ? tabela.campo(c.destino).tipo : c.tipo;
-            const bool mesmoTipo = destino == c.tipo;
-            if (c.tipo == TipoCampo::Texto) {
-                const QString t = QString::fromUtf8(v.bytes(v.u32()));
-                if (c.destino < 0)
+    Leitor v(inicioLinhas, dados.constData() + corpo - inicioLinhas);
+    {
+        Tabela::Carga carga(tabela, int(nLinhas));
+        for (quint64 r = 0; r < nLinhas; ++r) {
+            carga.novaLinha();
+            for (const CampoArquivo &c : campos) {
+                if (v.u8() == 0)
                     continue;
-                if (mesmoTipo)
-                    carga.defineTexto(c.destino, t);
-                else if (!carga.defineTextoConvertido(c.destino, t))
-                    carga.defineNulo(c.destino);
-            } else if (c.tipo == TipoCampo::Flutuante) {
-                const double d = v.f64();
-                if (c.destino >= 0)
-                    carga.defineReal(c.destino, d);
-            } else {
-                const qint64 i = v.i64();
-                if (c.destino < 0)
-                    continue;
-                if (c.tipo == TipoCampo::Inteiro)
-                    carga.defineInteiro(c.destino, i);
-                else
-                    carga.defineValor(c.destino, valorDoInteiro(c.tipo, i));
+                const TipoCampo destino = c.destino >= 0 ? tabela.campo(c.destino).tipo : c.tipo;
+                const bool mesmoTipo = destino == c.tipo;
+                if (c.tipo == TipoCampo::Texto) {
+                    const QString t = QString::fromUtf8(v.bytes(v.u32()));
+                    if (c.destino < 0)
+                        continue;
+                    if (mesmoTipo)
+                        carga.defineTexto(c.destino, t);
+                    else if (!carga.defineTextoConvertido(c.destino, t))
+                        carga.defineNulo(c.destino);
+                } else if (c.tipo == TipoCampo::Flutuante) {
+                    const double d = v.f64();
+                    if (c.destino >= 0)
+                        carga.defineReal(c.destino, d);
+                } else {
+                    const qint64 i = v.i64();
+                    if (c.destino < 0)
+                        continue;
+                    if (c.tipo == TipoCampo::Inteiro)
+                        carga.defineInteiro(c.destino, i);
+                    else
+                        carga.defineValor(c.destino, valorDoInteiro(c.tipo, i));
+                }
             }
         }
     }
-}
-
-} // namespace
-
-bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro)
-{
-    auto falha = [&](const QString &texto) {
-        if (erro)
-            *erro = texto;
-        return false;
-    };
-
-    const QString envelope = erroDoEnvelope(dados, nomeArquivo);
-    if (!envelope.isEmpty())
-        return falha(envelope);
-
-    // Structure, checked in full before the table is touched.
-    const qsizetype corpo = dados.size() - kTamanhoCrc;
-    Leitor l(dados.constData() + kTamanhoCabecalho, corpo - kTamanhoCabecalho);
-    QVector<CampoArquivo> campos;
-    const QString definicoes = leDefinicoesCampos(l, campos, nomeArquivo);
-    if (!definicoes.isEmpty())
-        return falha(definicoes);
-    const quint64 nCampos = quint64(campos.size());
-    const quint64 nLinhas = l.u64();
-    if (l.falhou)
-        return falha(corrompido(nomeArquivo, QStringLiteral("quantidade de registros ausente")));
-    // Every cell takes at least one byte.
-    if ((nCampos == 0 && nLinhas != 0)
-        || (nCampos > 0 && nLinhas > quint64(l.restante()) / nCampos)
-        || (nCampos > 0 && nLinhas > kMaximoCelulas / nCampos))
-        return falha(corrompido(nomeArquivo,
-                                QStringLiteral("quantidade de registros incompatível com o tamanho do arquivo (%1)")
-                                    .arg(nLinhas)));
-    const char *inicioLinhas = dados.constData() + (corpo - l.restante());
-    const QString registros = erroDosRegistros(l, campos, nLinhas, nomeArquivo);
-    if (!registros.isEmpty())
-        return falha(registros);
-
-    preparaCampos(tabela, campos);
-    Leitor v(inicioLinhas, dados.constData() + corpo - inicioLinhas);
-    carregaRegistros(tabela, campos, v, nLinhas);
     tabela.primeiro();
     return true;
 }

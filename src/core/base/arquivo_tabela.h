@@ -28,9 +28,15 @@ class Tabela;
 // All stored rows are written in insertion order, whatever the filter or
 // index in use; indexes and filters are not stored.
 
-// Files larger than this are refused before being read; tables of more than
-// 16 million cells (rows x fields) are refused too.
+// Files larger than this are refused before being read.
 constexpr qint64 TamanhoMaximoArquivoTabela = qint64(256) << 20; // 256 MiB
+// A file is also refused, before anything is loaded, when the table it would
+// make needs more memory than this: the estimate (MemoriaEstimadaArquivoTabela)
+// counts the file's bytes, a slot per row and field of the table that
+// receives the rows (its own fields when it has any, else the file's), and
+// every text. The snapshot of the largest stock file the program accepts
+// (about 1.3 million items of 38 fields) needs about 720 MiB.
+constexpr qint64 MemoriaMaximaArquivoTabela = qint64(768) << 20; // 768 MiB
 constexpr quint16 VersaoArquivoTabela = 1;
 
 // The bytes of the file for `tabela`.
@@ -53,7 +59,13 @@ bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *e
 bool LeArquivoTabela(Tabela &tabela, const QString &caminho, QString *erro = nullptr);
 
 // The same from bytes in memory; `nomeArquivo` names the source in messages.
+// `memoriaMaxima` is the largest estimate accepted.
 bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo,
-                        QString *erro = nullptr);
+                        QString *erro = nullptr, qint64 memoriaMaxima = MemoriaMaximaArquivoTabela);
+
+// The memory, in bytes, that loading `dados` into `tabela` would take at
+// most (the bytes themselves included); -1 when they are not a well-formed
+// table file.
+qint64 MemoriaEstimadaArquivoTabela(const Tabela &tabela, const QByteArray &dados);
 
 } // namespace quorvel

@@ -51,6 +51,7 @@ struct LimitesLeituraPlanilha
     int profundidadeXml = 64;                   // .xlsx: element nesting
     int planilhas = 4096;                       // worksheets of a workbook
     int segundosXls = 120;                      // .xls: the reading program's run time
+    qint64 bytesRespostaXls = 128LL << 20;      // .xls: what the reading program writes back (one sheet's texts)
 };
 
 // A worksheet's used range, from A1 to the last row and the last column that

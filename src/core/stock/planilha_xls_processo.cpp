@@ -41,9 +41,6 @@ namespace {
 
 const QByteArray assinaturaResposta = QByteArrayLiteral("QXLS1\n");
 
-// The largest answer accepted: the cell limit times a few bytes each, with
-// room for long texts.
-constexpr qint64 kMaximoResposta = qint64(1) << 30;
 #if defined(Q_OS_UNIX)
 // Address space of the reading program.
 constexpr rlim_t kMemoriaLeitor = rlim_t(3) << 30;
@@ -281,6 +278,13 @@ private:
     // Runs the reading program and checks its answer; a message in `erro`
     // when there is none to use.
     std::optional<RespostaLeitorXls> executa(const QString &planilha, QString *erro) const;
+    std::optional<RespostaLeitorXls> respostaGrandeDemais(QString *erro) const
+    {
+        *erro = MensagemLimitePlanilha(m_caminho, QStringLiteral("conteúdo lido da planilha com mais de ")
+                                                      + TextoQuantidade(m_limites.bytesRespostaXls)
+                                                      + QStringLiteral(" bytes"));
+        return std::nullopt;
+    }
 
     LimitesLeituraPlanilha m_limites;
     QString m_caminho;
@@ -334,7 +338,7 @@ std::optional<RespostaLeitorXls> FonteXlsIsolada::executa(const QString &planilh
     while (processo.state() != QProcess::NotRunning) {
         processo.waitForFinished(100);
         saida += processo.readAllStandardOutput();
-        if (saida.size() > kMaximoResposta) {
+        if (saida.size() > m_limites.bytesRespostaXls) {
             excedeuTamanho = true;
             break;
         }
@@ -345,11 +349,13 @@ std::optional<RespostaLeitorXls> FonteXlsIsolada::executa(const QString &planilh
         processo.kill();
         processo.waitForFinished(5000);
         if (excedeuTamanho)
-            return falha(QStringLiteral("resposta grande demais do leitor de .xls"));
+            return respostaGrandeDemais(erro);
         return falha(QStringLiteral("leitura interrompida após ") + QString::number(m_limites.segundosXls)
                      + QStringLiteral(" segundos"));
     }
     saida += processo.readAllStandardOutput();
+    if (saida.size() > m_limites.bytesRespostaXls)
+        return respostaGrandeDemais(erro);
     if (processo.exitStatus() != QProcess::NormalExit || processo.exitCode() != 0)
         return falha(QStringLiteral("a leitura foi interrompida por uma falha"));
     std::optional<RespostaLeitorXls> r = DecodificaRespostaLeitorXls(saida, m_limites);

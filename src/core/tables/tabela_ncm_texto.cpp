@@ -1,11 +1,13 @@
 #include "tables/tabela_ncm_texto.h"
 
+#include "base/arquivo_tabela.h"
 #include "base/interacao.h"
 #include "base/pastas.h"
 #include "base/tabela.h"
 #include "registry/identificadores.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "util/codificacao.h"
+#include "util/gravacao_segura.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr qint64 kTamanhoMaximoTexto = qint64(64) << 20;
+// The real nomenclature as text is about 3 MB; 8 MiB of the shortest rows
+// imports within 600 MB.
+constexpr qint64 kTamanhoMaximoTexto = qint64(8) << 20;
 
 enum class CampoTexto { Ignorado, Codigo, Cest, Descricao, Fem };
 
@@ -129,11 +133,19 @@ bool GeraTabelaNcmDeTextoPipe(Interacao &interacao, Tabela &tabela, const Pastas
         interacao.mensagem(QStringLiteral("Nenhum registro foi importado!"));
         return false;
     }
+    // A table file larger than every NCM reader accepts is never written:
+    // it would replace the published table with one nobody can load.
+    Tabela gravada;
+    DefineCamposTabelaNcm(gravada);
+    PreencheTabelaNcm(gravada, importadas);
+    const QByteArray bytes = SerializaTabela(gravada);
+    if (bytes.size() > TamanhoMaximoArquivoTabelaNcm)
+        return erro();
     PreencheTabelaNcm(tabela, importadas);
 
     const QString destino = CaminhoTabelaNcmAtualizavel(pastas);
     QDir().mkpath(QFileInfo(destino).path());
-    if (!GravaArquivoTabelaNcm(importadas, destino))
+    if (!gravaArquivoSeguro(destino, bytes))
         return erro();
     interacao.mensagem(QStringLiteral("Concluído!"));
     return true;

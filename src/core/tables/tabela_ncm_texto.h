@@ -33,7 +33,10 @@ QString CaminhoTabelaNcmAtualizavel(const Pastas &pastas);  // Tabelas_Atualizá
 // the user is read into the NCM table (emptied first) and the table saved as
 // Tabelas_Atualizáveis/TabNCM.bin, with "Concluído!"; any error shows
 // "Errro detectado!". A file that yields no row shows "Nenhum registro foi
-// importado!" and writes nothing (an empty table is never published).
+// importado!" and writes nothing (an empty table is never published). A text
+// file over 8 MiB, or rows that would make a table file larger than the NCM
+// table readers accept (TamanhoMaximoArquivoTabelaNcm), are errors too, and
+// nothing is written.
 // True when the file was written.
 bool GeraTabelaNcmDeTextoPipe(Interacao &interacao, Tabela &tabela, const Pastas &pastas);
 

@@ -1,7 +1,9 @@
 #include "base/arquivo_tabela.h"
+#include "base/modulo_dados.h"
 #include "base/tabela.h"
 #include "gtest_qt.h"
 #include "pasta_temporaria.h"
+#include "stock/arquivo_estoque.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -218,7 +220,7 @@ TEST(ArquivoTabela, RecusaArquivosTruncadosCorrompidosEHostis)
                   "quantidade de registros"});
     casos.append({"células demais",
                   montaArquivo(le<quint32>(1) + campoTexto("A") + le<quint64>(20u << 20) + QByteArray(20 << 20, '\0')),
-                  "quantidade de registros"});
+                  "é grande demais para um arquivo de tabela: carregá-lo ocuparia mais de 768 MiB de memória"});
     casos.append({"registros sem campos", montaArquivo(le<quint32>(0) + le<quint64>(3)), "quantidade de registros"});
     casos.append({"texto longo demais",
                   montaArquivo(le<quint32>(1) + campoTexto("A") + le<quint64>(1) + le<quint8>(1) + le<quint32>(0x7FFFFFFF) + "abc"),
@@ -283,4 +285,148 @@ TEST(ArquivoTabela, ArquivoAusenteGrandeDemaisOuPastaInexistente)
     const QString caminho = tmp.escreve("t.bin", "conteúdo antigo");
     ASSERT_TRUE(GravaArquivoTabela(t, caminho, &erro));
     EXPECT_EQ(tmp.le(caminho), SerializaTabela(t));
+}
+
+namespace {
+
+// A file of `linhas` equal rows under the fields `campos` (definitions as
+// campoTexto makes them).
+QByteArray linhasIguais(quint32 nCampos, const QByteArray &campos, quint64 linhas, const QByteArray &linha)
+{
+    return montaArquivo(le<quint32>(nCampos) + campos + le<quint64>(linhas) + linha.repeated(qsizetype(linhas)));
+}
+
+QByteArray texto(const QByteArray &utf8)
+{
+    return le<quint8>(1) + le<quint32>(quint32(utf8.size())) + utf8;
+}
+
+QByteArray campoInteiro(const QByteArray &nome)
+{
+    return le<quint8>(quint8(TipoCampo::Inteiro)) + le<quint32>(0) + le<quint16>(quint16(nome.size())) + nome;
+}
+
+} // namespace
+
+TEST(ArquivoTabela, MemoriaEstimadaNoLimiteLeAlemDoLimiteRecusaSemTocarATabela)
+{
+    // The destination: a table without fields takes the file's; the others
+    // keep theirs, and every one of their fields takes room in every row.
+    enum class Destino { SemCampos, UmTexto, Largo };
+    const struct
+    {
+        const char *nome;
+        Destino destino;
+        QByteArray dados;
+        int linhas;
+    } casos[] = {
+        {"nulos", Destino::SemCampos, linhasIguais(1, campoTexto("A"), 5000, le<quint8>(0)), 5000},
+        {"textos", Destino::SemCampos, linhasIguais(1, campoTexto("A"), 3000, texto("abcdefghij")), 3000},
+        {"textos acentuados", Destino::UmTexto,
+         linhasIguais(2, campoTexto("A") + campoTexto("B"), 2000, texto("ação") + texto("çç")), 2000},
+        {"números que viram texto", Destino::UmTexto,
+         linhasIguais(1, campoInteiro("A"), 2000, le<quint8>(1) + le<qint64>(1234567)), 2000},
+        {"um campo numa tabela de muitos", Destino::Largo, linhasIguais(1, campoTexto("A"), 4000, le<quint8>(0)),
+         4000},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto novoDestino = [&](Tabela &t) {
+            if (c.destino == Destino::UmTexto) {
+                t.adicionaCampo(Campo::texto("A", 20));
+            } else if (c.destino == Destino::Largo) {
+                t.adicionaCampo(Campo::texto("A", 20));
+                for (int i = 0; i < 30; ++i)
+                    t.adicionaCampo(Campo::flutuante(QStringLiteral("VR_%1").arg(i)));
+                for (int i = 0; i < 8; ++i)
+                    t.adicionaCampo(Campo::texto(QStringLiteral("DS_%1").arg(i), 10));
+            }
+        };
+        Tabela medida("medida");
+        novoDestino(medida);
+        const qint64 estimada = MemoriaEstimadaArquivoTabela(medida, c.dados);
+        ASSERT_GT(estimada, c.dados.size());
+
+        // One byte short of the estimate: refused at once, the table as it was.
+        Tabela recusa("recusa");
+        novoDestino(recusa);
+        if (recusa.quantidadeCampos() > 0)
+            acrescenta(recusa, {"mantida"});
+        QString erro;
+        EXPECT_FALSE(DesserializaTabela(recusa, c.dados, "TempoEstoques.bin", &erro, estimada - 1));
+        EXPECT_TRUE(erro.startsWith("O arquivo TempoEstoques.bin é grande demais para um arquivo de tabela: "
+                                    "carregá-lo ocuparia mais de "))
+            << erro.toStdString();
+        EXPECT_EQ(recusa.quantidadeTotal(), recusa.quantidadeCampos() > 0 ? 1 : 0);
+
+        // At the estimate: read whole.
+        Tabela lida("lida");
+        novoDestino(lida);
+        ASSERT_TRUE(DesserializaTabela(lida, c.dados, "TempoEstoques.bin", &erro, estimada)) << erro.toStdString();
+        EXPECT_EQ(lida.quantidadeTotal(), c.linhas);
+    }
+
+    // Each thing a loaded table holds raises the estimate: texts over nulls,
+    // longer texts over shorter ones, a wider table over a narrower one.
+    Tabela semCampos;
+    const QByteArray nulos = linhasIguais(1, campoTexto("A"), 1000, le<quint8>(0));
+    const QByteArray vazios = linhasIguais(1, campoTexto("A"), 1000, texto(""));
+    const QByteArray curtos = linhasIguais(1, campoTexto("A"), 1000, texto("a"));
+    const QByteArray longos = linhasIguais(1, campoTexto("A"), 1000, texto(QByteArray(100, 'x')));
+    EXPECT_GT(MemoriaEstimadaArquivoTabela(semCampos, curtos) - curtos.size(),
+              MemoriaEstimadaArquivoTabela(semCampos, vazios) - vazios.size());
+    EXPECT_GT(MemoriaEstimadaArquivoTabela(semCampos, longos) - longos.size(),
+              MemoriaEstimadaArquivoTabela(semCampos, curtos) - curtos.size() + 1000 * 2 * 99);
+    Tabela larga;
+    for (int i = 0; i < 38; ++i)
+        larga.adicionaCampo(Campo::flutuante(QStringLiteral("VR_%1").arg(i)));
+    EXPECT_GT(MemoriaEstimadaArquivoTabela(larga, nulos), MemoriaEstimadaArquivoTabela(semCampos, nulos) + 1000 * 38 * 8);
+    EXPECT_EQ(MemoriaEstimadaArquivoTabela(semCampos, QByteArray("não é tabela")), -1);
+}
+
+TEST(ArquivoTabela, InstantaneoDoMaiorEstoqueCabeEArquivoPequenoQueSeExpandeNaoCabe)
+{
+    ModuloDados dm;
+    Tabela &estoque = dm.cdsDadosEstoque;
+
+    // The snapshot of the largest stock file the program keeps: 24 MiB of
+    // its shortest lines ("1313840|P|||||||||" and CR LF, about 1.3 million
+    // items), as the program writes it: the item number, CD_SPED, four empty
+    // texts, every other field null.
+    const qint64 cabecalhoCsv = qstrlen("NR_REGISTRO|CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|"
+                                        "VR_ICMS_FGP_OPC|VR_ICMS_FGP_STR|VR_FEM_FGP_REST|\r\n");
+    qint64 bytes = cabecalhoCsv, itens = 0;
+    while (bytes + QByteArray::number(itens + 1).size() + 13 <= TamanhoMaximoArquivoEstoque)
+        bytes += QByteArray::number(++itens).size() + 13;
+    ASSERT_GT(itens, 1300000);
+    QByteArray campos;
+    QByteArray linha;
+    int textos = 0;
+    for (const Campo &c : estoque.campos()) {
+        const QByteArray nome = c.nome.toUtf8();
+        campos += le<quint8>(quint8(c.tipo)) + le<quint32>(quint32(c.tamanhoEfetivo())) + le<quint16>(quint16(nome.size()))
+                  + nome;
+        if (c.nome == "NR_REGISTRO")
+            linha += le<quint8>(1) + le<qint64>(itens);
+        else if (c.tipo == TipoCampo::Texto)
+            linha += texto(textos++ == 0 ? "P" : "");
+        else
+            linha += le<quint8>(0);
+    }
+    ASSERT_EQ(estoque.quantidadeCampos(), 38);
+    {
+        const QByteArray instantaneo = linhasIguais(38, campos, quint64(itens), linha);
+        const qint64 estimada = MemoriaEstimadaArquivoTabela(estoque, instantaneo);
+        EXPECT_GT(estimada, 0);
+        EXPECT_LE(estimada, MemoriaMaximaArquivoTabela);
+    }
+
+    // A file of 2 MB naming one stock field in 2 million null rows would
+    // fill all 38 fields in every row: refused before a row is made.
+    const QByteArray pequeno = linhasIguais(1, campoTexto("CD_SPED"), 2000000, le<quint8>(0));
+    QString erro;
+    EXPECT_FALSE(DesserializaTabela(estoque, pequeno, "TempoEstoques.bin", &erro));
+    EXPECT_EQ(erro, "O arquivo TempoEstoques.bin é grande demais para um arquivo de tabela: carregá-lo ocuparia mais "
+                    "de 768 MiB de memória.");
+    EXPECT_EQ(estoque.quantidadeTotal(), 0);
 }

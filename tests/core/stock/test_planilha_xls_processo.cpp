@@ -201,3 +201,56 @@ TEST(LeitorXlsEmProcesso, FalhaDaBibliotecaFicaNoProcessoDeLeitura)
         << leitor.erro().toStdString();
     EXPECT_EQ(leitor.nomesPlanilhas(), (QStringList{"Itens", "Resumo Geral", "Vazia"}));
 }
+
+TEST(LeitorXlsEmProcesso, RespostaNoLimiteLidaAlemDoLimiteRecusada)
+{
+    teste::PastaTemporaria pasta;
+    const QString planilha = dadoPlanilha("estoque.xls");
+    const QByteArray nomes = "QXLS1\nN" + u32(1) + texto("Itens");
+    QByteArray grade = nomes + "G" + u32(1000) + u32(2);
+    for (int i = 0; i < 1000; ++i)
+        grade += texto("P" + QByteArray::number(i)) + texto("Água mineral");
+    pasta.escreve("nomes.bin", nomes);
+    pasta.escreve("grade.bin", grade);
+    // The names when opening, the sheet when it is read.
+    const LeitorXlsSubstituto substituto(
+        roteiro(pasta, "leitor.sh",
+                "if [ $# -ge 3 ]; then exec cat '" + pasta.arquivo("grade.bin").toUtf8() + "'; fi\n"
+                "exec cat '" + pasta.arquivo("nomes.bin").toUtf8() + "'"));
+    const struct
+    {
+        qint64 limite;
+        bool lida;
+    } casos[] = {{grade.size(), true}, {grade.size() - 1, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.limite);
+        LimitesLeituraPlanilha limites;
+        limites.bytesRespostaXls = c.limite;
+        LeitorPlanilha leitor(limites);
+        ASSERT_TRUE(leitor.abre(planilha)) << leitor.erro().toStdString();
+        const std::optional<GradePlanilha> g = leitor.lePlanilha(1);
+        EXPECT_EQ(bool(g), c.lida);
+        if (g) {
+            EXPECT_EQ(g->linhas, 1000);
+            EXPECT_EQ(g->texto(1000, 2), "Água mineral");
+        } else {
+            EXPECT_EQ(leitor.erro(), "O arquivo estoque.xls excede o limite de leitura de planilhas: conteúdo lido da "
+                                     "planilha com mais de "
+                                         + TextoQuantidade(c.limite) + " bytes.");
+        }
+    }
+
+    // With the program's own limit: a sheet whose texts pass 128 MiB (the
+    // reading program writes them on and on) is refused.
+    pasta.escreve("cabecalho.bin", nomes + "G" + u32(1000000) + u32(16));
+    const LeitorXlsSubstituto interminavel(
+        roteiro(pasta, "interminavel.sh",
+                "if [ $# -ge 3 ]; then cat '" + pasta.arquivo("cabecalho.bin").toUtf8()
+                    + "'; exec head -c 200000000 /dev/zero; fi\n"
+                      "exec cat '" + pasta.arquivo("nomes.bin").toUtf8() + "'"));
+    LeitorPlanilha leitor;
+    ASSERT_TRUE(leitor.abre(planilha)) << leitor.erro().toStdString();
+    EXPECT_FALSE(leitor.lePlanilha(1));
+    EXPECT_EQ(leitor.erro(), "O arquivo estoque.xls excede o limite de leitura de planilhas: conteúdo lido da planilha "
+                             "com mais de 134.217.728 bytes.");
+}

@@ -7,6 +7,7 @@
 #include "tables/arquivo_tabela_ncm.h"
 #include "tables/tabela_ncm_texto.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -99,4 +100,58 @@ TEST(GeraTabelaNcmDeTextoPipe, GravaEmTabelasAtualizaveisOuAvisa)
     i.enfileiraArquivo(pasta.escreve(QStringLiteral("a.txt"), "CD_NCM|DS_NCM\r\n22030000|Cerveja \xe0 base de malte\r\n"));
     ASSERT_TRUE(GeraTabelaNcmDeTextoPipe(i, dm.cdsTabelaNCM, Pastas(pasta.caminho())));
     EXPECT_EQ(LinhasDaTabelaNcm(dm.cdsTabelaNCM).at(0).descricao, QStringLiteral("Cerveja à base de malte"));
+}
+
+TEST(GeraTabelaNcmDeTextoPipe, TextoOuTabelaAlemDosLimitesNaoGravaNada)
+{
+    const qint64 limite = qint64(8) << 20;
+    const QByteArray cabecalho = "CD_NCM|DS_NCM|CD_CEST|FL_FEM\r\n";
+    // Rows with long descriptions filling the text to exactly 8 MiB: a table
+    // file of about the same size, read.
+    const QByteArray linhaLonga = "22030000|" + QByteArray(189, 'd') + "|0302100|S\r\n";
+    QByteArray noLimite = cabecalho + linhaLonga.repeated((limite - cabecalho.size()) / linhaLonga.size() - 1);
+    const qsizetype ultima = limite - noLimite.size() - 15;
+    noLimite += "22030000|" + QByteArray(ultima, 'e') + "|1|S\r\n";
+    ASSERT_EQ(noLimite.size(), limite);
+    // The shortest rows make a table file over three times the text: 5 MB of
+    // them would make one past the 16 MiB the NCM readers accept.
+    const QByteArray linhaCurta = "1|a|b|c\r\n";
+    const QByteArray tabelaGrandeDemais = cabecalho + linhaCurta.repeated(600000);
+    ASSERT_LT(tabelaGrandeDemais.size(), limite);
+
+    const struct
+    {
+        const char *nome;
+        QByteArray texto;
+        bool gravada;
+    } casos[] = {
+        {"texto de 8 MiB", noLimite, true},
+        {"texto além de 8 MiB", noLimite + "\r\n", false},
+        {"tabela além de 16 MiB", tabelaGrandeDemais, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaTemporaria pasta;
+        const Pastas pastas(pasta.caminho());
+        const QString destino = CaminhoTabelaNcmAtualizavel(pastas);
+        // The published table in place before the import.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(destino).path()));
+        ASSERT_TRUE(GravaArquivoTabelaNcm(linhas({{"99999999", "anterior"}}), destino));
+        ModuloDados dm;
+        InteracaoRoteirizada i;
+        i.enfileiraArquivo(pasta.escreve(QStringLiteral("ncm.txt"), c.texto));
+        EXPECT_EQ(GeraTabelaNcmDeTextoPipe(i, dm.cdsTabelaNCM, pastas), c.gravada);
+        EXPECT_EQ(i.mensagens(), QStringList{c.gravada ? "Concluído!" : "Errro detectado!"});
+        LinhasNcm gravadas;
+        QString erro;
+        ASSERT_TRUE(LeArquivoTabelaNcm(destino, gravadas, &erro)) << erro.toStdString();
+        if (c.gravada) {
+            EXPECT_EQ(gravadas.size(), size_t((limite - cabecalho.size()) / linhaLonga.size()));
+            // (the description field keeps its first 300 characters)
+            EXPECT_EQ(gravadas.back().descricao, QString(std::min<qsizetype>(ultima, TamanhoDescricaoNcm), QLatin1Char('e')));
+        } else {
+            ASSERT_EQ(gravadas.size(), 1u) << "the published table is left as it was";
+            EXPECT_EQ(gravadas.at(0).descricao, "anterior");
+        }
+    }
 }
