@@ -4,7 +4,10 @@
 // tables, the items imported by `quorvel-cli importar`), then
 //
 //   gerar   `quorvel-cli --sim gerar 2`: load, mode-2 check, document, seal,
-//           media file (from process start to the sealed media file)
+//           media file (from process start to the sealed media file), run
+//           when a document of an earlier generation is in place, as it is
+//           from the second generation on (the first one is run beforehand
+//           and reported as gerar1)
 //   validar `quorvel-cli validar 2`: load and mode-2 check of every item
 //   ver     `quorvel-cli ver MEDIA.zib`: the viewer's open and text view
 //   gzip9   `gzip -9 -c DOCUMENT` of the document gerar wrote
@@ -16,7 +19,8 @@
 // are the steadier ones.
 //
 // Run: bash scripts/bench.sh comandos   (QUORVEL_ITENS changes the item
-// count, for example 10000 under callgrind)
+// count, for example 10000 under callgrind; with QUORVEL_MANTER_PASTA set the
+// data folder is kept and its path printed, to profile one command alone)
 
 #include "tables/arquivo_tabela_ncm.h"
 
@@ -168,6 +172,10 @@ struct Pasta
 
     Pasta(int itens) : dir(tmp.filePath(QStringLiteral("dados")))
     {
+        if (qEnvironmentVariableIsSet("QUORVEL_MANTER_PASTA")) {
+            tmp.setAutoRemove(false);
+            std::fprintf(stderr, "pasta de dados: %s\n", qPrintable(dir));
+        }
         QDir().mkpath(dir + QStringLiteral("/Arquivos_BIN"));
         if (!QFile::copy(QStringLiteral(QUORVEL_TEST_DATA "/empresas/Empresas.txt"),
                          dir + QStringLiteral("/Empresas.txt"))
@@ -238,14 +246,17 @@ void BM_ComandosComoProcessos(benchmark::State &state)
         return;
     }
     const QString saida = p.arquivo(QStringLiteral("saida.txt"));
-    Medida gerar, validar, ver, gz;
+    Medida gerar1, gerar, validar, ver, gz;
     QString documento, midia;
     for (auto _ : state) {
+        gerar1 = executa(p.cli, {QStringLiteral("--dir"), p.dir, QStringLiteral("--sim"), QStringLiteral("gerar"),
+                                 QStringLiteral("2")},
+                         saida);
         gerar = executa(p.cli, {QStringLiteral("--dir"), p.dir, QStringLiteral("--sim"), QStringLiteral("gerar"),
                                 QStringLiteral("2")},
                         saida);
         const QStringList caminhos = caminhosGerados(saida);
-        if (!gerar.ok || caminhos.size() != 2) {
+        if (!gerar1.ok || !gerar.ok || caminhos.size() != 2) {
             state.SkipWithError("gerar não gravou a mídia");
             return;
         }
@@ -261,6 +272,7 @@ void BM_ComandosComoProcessos(benchmark::State &state)
             return;
         }
     }
+    publica(state, "gerar1", gerar1, gz);
     publica(state, "gerar", gerar, gz);
     publica(state, "validar", validar, gz);
     publica(state, "ver", ver, gz);
