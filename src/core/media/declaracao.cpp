@@ -11,8 +11,8 @@
 #include "util/decimal.h"
 #include "util/mensagens_sistema.h"
 #include "util/profundidade.h"
+#include "util/resumo_sha1.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -784,12 +784,12 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     static const QByteArray final_("</dados></arquivo>\r\n");
 
     // W6: the digest of the document exactly as the rewrite leaves it.
-    QCryptographicHash sha1(QCryptographicHash::Sha1);
-    sha1.addData(cabecalho);
-    sha1.addData(meio);
-    sha1.addData(dataText);
-    sha1.addData(final_);
-    const QString digesto = QString::fromLatin1(sha1.result().toHex().toUpper());
+    ResumoSha1 sha1;
+    sha1.adiciona(cabecalho);
+    sha1.adiciona(meio);
+    sha1.adiciona(dataText);
+    sha1.adiciona(final_);
+    const QString digesto = QString::fromLatin1(sha1.resultado().toHex().toUpper());
 
     // W7: verificador_integridade as the last child of cabecalho.
     const QByteArray verificador = ElementoVerificadorIntegridade(digesto);
