@@ -265,8 +265,8 @@ struct ColunaTotal
 void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<ColunaItem> &colunas,
                         std::vector<QString> &textos)
 {
-    static const char abre[] = " <registro>\r\n";
-    static const char fecha[] = " </registro>\r\n";
+    static const char abre[] = "<registro>";
+    static const char fecha[] = "</registro>";
     qsizetype maximo = 27;
     for (size_t i = 0; i < colunas.size(); ++i) {
         const ColunaItem &c = colunas[i];
@@ -291,7 +291,7 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
         std::memcpy(p, bytes, size_t(n));
         p += n;
     };
-    copia(abre, 13);
+    copia(abre, 10);
     for (size_t i = 0; i < colunas.size(); ++i) {
         const ColunaItem &c = colunas[i];
         copia(c.abre.constData(), c.abre.size());
@@ -308,7 +308,7 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
         }
         copia(c.fecha.constData(), c.fecha.size());
     }
-    copia(fecha, 14);
+    copia(fecha, 11);
     DevolveBytesXml(b, p);
 }
 
@@ -492,8 +492,11 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
             default: escreve = false; break;
             }
             if (escreve) {
-                ci.abre = "   <" + minusculo + '>';
-                ci.fecha = "</" + minusculo + ">\r\n";
+                // No whitespace between the item's elements: the document
+                // loses it anyway (RemoveEspacosEntreElementos), and item
+                // values never are whitespace alone.
+                ci.abre = '<' + minusculo + '>';
+                ci.fecha = "</" + minusculo + '>';
                 colunas.push_back(ci);
             }
         }
