@@ -166,6 +166,21 @@ qint64 itensNoFormatoGerado(const char *p, const char *fim, const char *&depois)
     const auto byteDeTexto = [](unsigned char b) {
         return (b >= 0x20 && b < 0x7F) || b >= 0xA0 || b == 0x09 || b == 0x0A || b == 0x0D;
     };
+    // Bytes a run of CDATA content or of character data goes over at once
+    // (everything else is looked at one by one below).
+    struct Tabelas
+    {
+        bool cdata[256] = {};
+        bool texto[256] = {};
+    };
+    static const Tabelas tabelas = [&byteDeTexto] {
+        Tabelas t;
+        for (int b = 0; b < 256; ++b) {
+            t.cdata[b] = byteDeTexto(static_cast<unsigned char>(b)) && b != ']';
+            t.texto[b] = t.cdata[b] && b != '<' && b != '&' && b != '>';
+        }
+        return t;
+    }();
     const auto letraDeNome = [](unsigned char b) {
         return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || (b >= '0' && b <= '9');
     };
@@ -194,6 +209,8 @@ qint64 itensNoFormatoGerado(const char *p, const char *fim, const char *&depois)
                     if (comeca("<![CDATA[", 9)) {
                         p += 9;
                         for (;;) {
+                            while (p < fim && tabelas.cdata[static_cast<unsigned char>(*p)])
+                                ++p;
                             if (p == fim)
                                 return -1;
                             if (*p == ']' && comeca("]]>", 3))
@@ -231,9 +248,11 @@ qint64 itensNoFormatoGerado(const char *p, const char *fim, const char *&depois)
                     ++p;
                     continue;
                 }
-                if (b == ']' || b == '>' || !byteDeTexto(b))
+                if (!tabelas.texto[b])
                     return -1;
                 ++p;
+                while (p < fim && tabelas.texto[static_cast<unsigned char>(*p)])
+                    ++p;
             }
             // </nome>
             if (!comeca("</", 2) || size_t(fim - p) < tamanhoNome + 3 || std::memcmp(p + 2, nome, tamanhoNome) != 0

@@ -492,6 +492,10 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
     if (total > 0)
         for (const QString &nome : nomesDasColunas(linhas.at(0), csv).split(QLatin1Char('|')))
             indices.append(DataSet.indiceCampo(nome.trimmed()));
+    // The fields whose hyphens are dropped, found once rather than per value.
+    QVector<bool> semHifensNoCampo(DataSet.quantidadeCampos(), false);
+    for (int i = 0; i < DataSet.quantidadeCampos(); ++i)
+        semHifensNoCampo[i] = DataSet.campo(i).nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0;
     const int iTipoValor = DataSet.indiceCampo(QStringLiteral("TP_VALOR"));
     const CamposPreenchidos preenchidos(DataSet);
     const QString &finaModa = amb.empresa.FinaModa;
@@ -527,7 +531,7 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
                 const Campo &def = DataSet.campo(campo);
                 QStringView valor = bruto.trimmed();
                 QString semHifens;
-                if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0) {
+                if (semHifensNoCampo.at(campo)) {
                     semHifens = valor.toString().remove(QLatin1Char('-'));
                     valor = semHifens;
                 }
