@@ -262,7 +262,13 @@ enum class Leitura { Vazio, Ok, Invalido };
 // written rather than as the digits left after the filter.
 Leitura leNumeroFiltrado(QStringView valor, double &numero)
 {
-    if (valor.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
+    bool expoente = false;
+    for (const QChar c : valor)
+        if (c == QLatin1Char('E') || c == QLatin1Char('e')) {
+            expoente = true;
+            break;
+        }
+    if (expoente) {
         QStringView v = valor;
         const bool menos = v.startsWith(QLatin1Char('-'));
         if (menos || v.startsWith(QLatin1Char('+')))
