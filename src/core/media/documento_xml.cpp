@@ -334,13 +334,15 @@ DocumentoXmlLido LeDocumentoXml(const QString &caminho, const LimitesXml &limite
     if (f.size() > limites.tamanhoMaximo)
         throw ErroDocumentoXml(QStringLiteral("Documento recusado: tamanho acima do limite de ")
                                + QString::number(limites.tamanhoMaximo) + QStringLiteral(" bytes"));
-    // Mapped rather than copied: the file may be tens of megabytes.
+    // A plain file is read whole, by its size (not mapped: a file cut short
+    // by another program while mapped would end this one). Anything else, or
+    // a read that comes short, goes to the reader on the file as it comes.
     const qint64 tamanho = f.size();
-    uchar *mapa = tamanho > 0 ? f.map(0, tamanho) : nullptr;
-    QByteArray bytes = mapa ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapa), qsizetype(tamanho))
-                            : QByteArray();
+    const bool comum = QFileInfo(caminho).isFile() && tamanho > 0;
+    const QByteArray bytes = comum ? f.read(tamanho) : QByteArray();
     DocumentoXmlLido d;
-    if (!mapa) {
+    if (!comum || bytes.size() != tamanho) {
+        f.seek(0);
         QXmlStreamReader r(&f);
         percorre(r, limites, d.m_textos, d.m_raiz, d.m_filhosDados);
         return d;
