@@ -20,7 +20,8 @@
 //
 // Run: bash scripts/bench.sh comandos   (QUORVEL_ITENS changes the item
 // count, for example 10000 under callgrind; with QUORVEL_MANTER_PASTA set the
-// data folder is kept and its path printed, to profile one command alone)
+// data folder is kept and its path printed, to profile one command alone;
+// QUORVEL_CLI names another quorvel-cli to measure, such as an older build)
 
 #include "tables/arquivo_tabela_ncm.h"
 
@@ -159,7 +160,8 @@ struct Pasta
 {
     QTemporaryDir tmp;
     QString dir;
-    QString cli = QStringLiteral(QUORVEL_CLI_PATH);
+    QString cli = qEnvironmentVariableIsEmpty("QUORVEL_CLI") ? QStringLiteral(QUORVEL_CLI_PATH)
+                                                             : qEnvironmentVariable("QUORVEL_CLI");
     QString erro;
 
     QString arquivo(const QString &nome) const { return tmp.filePath(nome); }
