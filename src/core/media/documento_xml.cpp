@@ -172,18 +172,17 @@ qint64 itensNoFormatoGerado(const char *p, const char *fim, const char *&depois)
     {
         bool cdata[256] = {};
         bool texto[256] = {};
+        bool nome[256] = {};
     };
     static const Tabelas tabelas = [&byteDeTexto] {
         Tabelas t;
         for (int b = 0; b < 256; ++b) {
             t.cdata[b] = byteDeTexto(static_cast<unsigned char>(b)) && b != ']';
             t.texto[b] = t.cdata[b] && b != '<' && b != '&' && b != '>';
+            t.nome[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || (b >= '0' && b <= '9');
         }
         return t;
     }();
-    const auto letraDeNome = [](unsigned char b) {
-        return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || (b >= '0' && b <= '9');
-    };
     qint64 itens = 0;
     while (comeca("<registro>", 10)) {
         p += 10;
@@ -194,7 +193,7 @@ qint64 itensNoFormatoGerado(const char *p, const char *fim, const char *&depois)
             const char *nome = ++p;
             if (p == fim || !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '_'))
                 return -1;
-            while (p < fim && letraDeNome(static_cast<unsigned char>(*p)))
+            while (p < fim && tabelas.nome[static_cast<unsigned char>(*p)])
                 ++p;
             const size_t tamanhoNome = size_t(p - nome);
             if (p == fim || *p != '>')
