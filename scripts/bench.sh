@@ -3,6 +3,8 @@
 #
 #   bash scripts/bench.sh            run every bench_* program
 #   bash scripts/bench.sh geracao    run only bench_geracao
+#   bash scripts/bench.sh comandos   quorvel-cli gerar/validar/ver of 100,000
+#                                    items as processes, beside gzip -9
 #
 # Build folder: BUILD_DIR (default build-bench). Extra Google Benchmark flags
 # can be given in BENCH_ARGS (for example --benchmark_repetitions=3).

@@ -24,7 +24,7 @@ shift || true
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  zlib1g-dev libxlsxwriter-dev libfreexl-dev libminizip-dev
+  zlib1g-dev libssl-dev libxlsxwriter-dev libfreexl-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xfonts-base fonts-dejavu-core poppler-utils python3 python3-openpyxl
   dpkg-dev lintian file x11-utils desktop-file-utils shared-mime-info man-db hicolor-icon-theme

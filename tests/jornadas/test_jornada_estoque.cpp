@@ -203,13 +203,15 @@ TEST(JornadaEstoque, EscDuranteGeracaoPerguntaENaoGravaNada)
 {
     Jornada j;
     preparaEmpresa(j);
-    importaItens(j, 40000);
+    // Enough items that the item pass is still running when the Esc
+    // arrives, with generation at its current speed on a busy machine.
+    importaItens(j, 120000);
     j.inicia();
     j.abreEmpresa(IeEmpresa);
     j.clica(j.esperaAba(QStringLiteral("Grade/Envio")));
-    j.esperaQue([&] { return textoDe(j, "lbTotalRegistros").contains(QStringLiteral("40000"))
-                             || textoDe(j, "lbTotalRegistros").contains(QStringLiteral("40.000")); },
-                QStringLiteral("os 40000 itens na grade"));
+    j.esperaQue([&] { return textoDe(j, "lbTotalRegistros").contains(QStringLiteral("120000"))
+                             || textoDe(j, "lbTotalRegistros").contains(QStringLiteral("120.000")); },
+                QStringLiteral("os 120000 itens na grade"));
 
     // An Esc pressed before any task starts cancels nothing later.
     const Controle principal = j.espera("fPrincipal");

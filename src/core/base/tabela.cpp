@@ -886,8 +886,11 @@ void Tabela::reconstroiVisao(int slotAtualAntes)
                 dobradas[k][size_t(s)] = m_colunas[size_t(f)].textos[size_t(s)].toCaseFolded();
         }
         if (!temDobradas) {
-            std::stable_sort(m_visao.begin(), m_visao.end(),
-                             [this](int a, int b) { return comparaSlots(a, b) < 0; });
+            // Rows already in order (a table stored by its index) are left as
+            // they are: a stable sort would not move them.
+            const auto menor = [this](int a, int b) { return comparaSlots(a, b) < 0; };
+            if (!std::is_sorted(m_visao.begin(), m_visao.end(), menor))
+                std::stable_sort(m_visao.begin(), m_visao.end(), menor);
         } else {
             std::stable_sort(m_visao.begin(), m_visao.end(), [&](int a, int b) {
                 for (size_t k = 0; k < m_ordemCampos.size(); ++k) {

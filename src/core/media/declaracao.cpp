@@ -11,8 +11,8 @@
 #include "util/decimal.h"
 #include "util/mensagens_sistema.h"
 #include "util/profundidade.h"
+#include "util/resumo_sha1.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -265,8 +265,8 @@ struct ColunaTotal
 void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<ColunaItem> &colunas,
                         std::vector<QString> &textos)
 {
-    static const char abre[] = " <registro>\r\n";
-    static const char fecha[] = " </registro>\r\n";
+    static const char abre[] = "<registro>";
+    static const char fecha[] = "</registro>";
     qsizetype maximo = 27;
     for (size_t i = 0; i < colunas.size(); ++i) {
         const ColunaItem &c = colunas[i];
@@ -291,7 +291,7 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
         std::memcpy(p, bytes, size_t(n));
         p += n;
     };
-    copia(abre, 13);
+    copia(abre, 10);
     for (size_t i = 0; i < colunas.size(); ++i) {
         const ColunaItem &c = colunas[i];
         copia(c.abre.constData(), c.abre.size());
@@ -308,7 +308,7 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
         }
         copia(c.fecha.constData(), c.fecha.size());
     }
-    copia(fecha, 14);
+    copia(fecha, 11);
     DevolveBytesXml(b, p);
 }
 
@@ -335,8 +335,11 @@ void colunasDoDocumento(const Tabela &t, std::vector<ColunaItem> &colunas, std::
             default: escreve = false; break;
             }
             if (escreve) {
-                ci.abre = "   <" + minusculo + '>';
-                ci.fecha = "</" + minusculo + ">\r\n";
+                // No whitespace between the item's elements: the document
+                // loses it anyway (RemoveEspacosEntreElementos), and item
+                // values never are whitespace alone.
+                ci.abre = '<' + minusculo + '>';
+                ci.fecha = "</" + minusculo + '>';
                 colunas.push_back(ci);
             }
         }
@@ -804,12 +807,12 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     static const QByteArray final_("</dados></arquivo>\r\n");
 
     // W6: the digest of the document exactly as the rewrite leaves it.
-    QCryptographicHash sha1(QCryptographicHash::Sha1);
-    sha1.addData(cabecalho);
-    sha1.addData(meio);
-    sha1.addData(dataText);
-    sha1.addData(final_);
-    const QString digesto = QString::fromLatin1(sha1.result().toHex().toUpper());
+    ResumoSha1 sha1;
+    sha1.adiciona(cabecalho);
+    sha1.adiciona(meio);
+    sha1.adiciona(dataText);
+    sha1.adiciona(final_);
+    const QString digesto = QString::fromLatin1(sha1.resultado().toHex().toUpper());
 
     // W7: verificador_integridade as the last child of cabecalho.
     const QByteArray verificador = ElementoVerificadorIntegridade(digesto);

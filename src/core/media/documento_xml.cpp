@@ -9,6 +9,8 @@
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quorvel {
@@ -149,6 +151,177 @@ bool caractereXmlValido(char32_t c)
            || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// The item elements as this program writes them, checked byte by byte from
+// `p`: `<registro>` elements one after the other, whose children hold text
+// only (character data, CDATA sections, the five predefined entities and
+// decimal character references, ISO-8859-1 bytes). Returns how many items
+// there are and sets `depois` just past the last one; -1 at anything outside
+// that layout (which does not make the document wrong: the general reader
+// then decides).
+qint64 itensNoFormatoGerado(const char *p, const char *fim, const char *&depois)
+{
+    const auto comeca = [&p, fim](const char *texto, size_t n) {
+        return size_t(fim - p) >= n && std::memcmp(p, texto, n) == 0;
+    };
+    const auto byteDeTexto = [](unsigned char b) {
+        return (b >= 0x20 && b < 0x7F) || b >= 0xA0 || b == 0x09 || b == 0x0A || b == 0x0D;
+    };
+    // Bytes a run of CDATA content or of character data goes over at once
+    // (everything else is looked at one by one below).
+    struct Tabelas
+    {
+        bool cdata[256] = {};
+        bool texto[256] = {};
+        bool nome[256] = {};
+    };
+    static const Tabelas tabelas = [&byteDeTexto] {
+        Tabelas t;
+        for (int b = 0; b < 256; ++b) {
+            t.cdata[b] = byteDeTexto(static_cast<unsigned char>(b)) && b != ']';
+            t.texto[b] = t.cdata[b] && b != '<' && b != '&' && b != '>';
+            t.nome[b] = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || (b >= '0' && b <= '9');
+        }
+        return t;
+    }();
+    qint64 itens = 0;
+    while (comeca("<registro>", 10)) {
+        p += 10;
+        while (!comeca("</registro>", 11)) {
+            // <nome>
+            if (p == fim || *p != '<')
+                return -1;
+            const char *nome = ++p;
+            if (p == fim || !((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '_'))
+                return -1;
+            while (p < fim && tabelas.nome[static_cast<unsigned char>(*p)])
+                ++p;
+            const size_t tamanhoNome = size_t(p - nome);
+            if (p == fim || *p != '>')
+                return -1;
+            ++p;
+            // Its text.
+            for (;;) {
+                if (p == fim)
+                    return -1;
+                const unsigned char b = static_cast<unsigned char>(*p);
+                if (b == '<') {
+                    if (comeca("<![CDATA[", 9)) {
+                        p += 9;
+                        for (;;) {
+                            while (p < fim && tabelas.cdata[static_cast<unsigned char>(*p)])
+                                ++p;
+                            if (p == fim)
+                                return -1;
+                            if (*p == ']' && comeca("]]>", 3))
+                                break;
+                            if (!byteDeTexto(static_cast<unsigned char>(*p)))
+                                return -1;
+                            ++p;
+                        }
+                        p += 3;
+                        continue;
+                    }
+                    break; // an end tag, or markup left to the general reader
+                }
+                if (b == '&') {
+                    if (comeca("&amp;", 5) || comeca("&quot;", 6) || comeca("&apos;", 6)) {
+                        p += p[1] == 'a' && p[2] == 'm' ? 5 : 6;
+                        continue;
+                    }
+                    if (comeca("&lt;", 4) || comeca("&gt;", 4)) {
+                        p += 4;
+                        continue;
+                    }
+                    if (!comeca("&#", 2))
+                        return -1;
+                    p += 2;
+                    quint32 codigo = 0;
+                    int digitos = 0;
+                    while (p < fim && *p >= '0' && *p <= '9' && digitos < 8) {
+                        codigo = codigo * 10 + quint32(*p - '0');
+                        ++p;
+                        ++digitos;
+                    }
+                    if (digitos == 0 || digitos == 8 || p == fim || *p != ';' || !caractereXmlValido(codigo))
+                        return -1;
+                    ++p;
+                    continue;
+                }
+                if (!tabelas.texto[b])
+                    return -1;
+                ++p;
+                while (p < fim && tabelas.texto[static_cast<unsigned char>(*p)])
+                    ++p;
+            }
+            // </nome>
+            if (!comeca("</", 2) || size_t(fim - p) < tamanhoNome + 3 || std::memcmp(p + 2, nome, tamanhoNome) != 0
+                || p[2 + tamanhoNome] != '>')
+                return -1;
+            p += tamanhoNome + 3;
+        }
+        p += 11;
+        ++itens;
+    }
+    depois = p;
+    return itens;
+}
+
+// Reads `dados` into the texts, the root name and the count of children of
+// `dados`. In a document as this program writes it (declared ISO-8859-1) the
+// run of items is checked by itensNoFormatoGerado and the general reader
+// reads the rest: first what comes before the items, closed right there,
+// which reads whole only when the cut fell between two elements of `dados`
+// (inside a CDATA section, a comment, a tag or another element it would
+// not); then that part followed by what comes after the items. The items
+// hold nothing that is kept, so the two together say what the general reader
+// says of the whole. Any doubt, and every document not made that way, goes
+// through the general reader alone, with its messages.
+void leDados(const QByteArray &dados, const LimitesXml &limites, QHash<QString, QString> &textos, QString &raiz,
+             int &filhosDados)
+{
+    static const QByteArray declaracao("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    static const QByteArray item("<registro>");
+    const auto le = [&limites](const QByteArray &bytes, QHash<QString, QString> &t, QString &rz, int &filhos) {
+        try {
+            QXmlStreamReader r(bytes);
+            percorre(r, limites, t, rz, filhos);
+        } catch (const ErroDocumentoXml &) {
+            return false;
+        }
+        return rz == QLatin1String("arquivo");
+    };
+    // The first item tag may be text inside the header (a company name, in
+    // a CDATA section): then the part before it does not read, and the next
+    // one is tried, a few times at most.
+    qsizetype corte = dados.startsWith(declaracao) && limites.profundidadeMaxima >= 4
+                          ? dados.indexOf(item, declaracao.size())
+                          : -1;
+    for (int tentativa = 0; corte > 0 && tentativa < 4; ++tentativa, corte = dados.indexOf(item, corte + 1)) {
+        const char *depois = nullptr;
+        const qint64 itens = itensNoFormatoGerado(dados.constData() + corte, dados.constData() + dados.size(), depois);
+        if (itens <= 0 || itens >= std::numeric_limits<int>::max())
+            continue;
+        const QByteArray antes = QByteArray::fromRawData(dados.constData(), corte);
+        QHash<QString, QString> t;
+        QString rz;
+        int filhos = 0;
+        if (!le(antes + "</dados></arquivo>", t, rz, filhos))
+            continue;
+        t.clear();
+        filhos = 0;
+        const qsizetype fimItens = depois - dados.constData();
+        if (!le(antes + QByteArray::fromRawData(depois, dados.size() - fimItens), t, rz, filhos)
+            || filhos > std::numeric_limits<int>::max() - itens)
+            break;
+        textos = std::move(t);
+        raiz = rz;
+        filhosDados = filhos + int(itens);
+        return;
+    }
+    QXmlStreamReader r(dados);
+    percorre(r, limites, textos, raiz, filhosDados);
+}
+
 } // namespace
 
 DocumentoXmlLido LeDocumentoXml(const QString &caminho, const LimitesXml &limites)
@@ -160,9 +333,20 @@ DocumentoXmlLido LeDocumentoXml(const QString &caminho, const LimitesXml &limite
     if (f.size() > limites.tamanhoMaximo)
         throw ErroDocumentoXml(QStringLiteral("Documento recusado: tamanho acima do limite de ")
                                + QString::number(limites.tamanhoMaximo) + QStringLiteral(" bytes"));
-    QXmlStreamReader r(&f);
+    // A plain file is read whole, by its size (not mapped: a file cut short
+    // by another program while mapped would end this one). Anything else, or
+    // a read that comes short, goes to the reader on the file as it comes.
+    const qint64 tamanho = f.size();
+    const bool comum = QFileInfo(caminho).isFile() && tamanho > 0;
+    const QByteArray bytes = comum ? f.read(tamanho) : QByteArray();
     DocumentoXmlLido d;
-    percorre(r, limites, d.m_textos, d.m_raiz, d.m_filhosDados);
+    if (!comum || bytes.size() != tamanho) {
+        f.seek(0);
+        QXmlStreamReader r(&f);
+        percorre(r, limites, d.m_textos, d.m_raiz, d.m_filhosDados);
+        return d;
+    }
+    leDados(bytes, limites, d.m_textos, d.m_raiz, d.m_filhosDados);
     return d;
 }
 
@@ -171,9 +355,8 @@ DocumentoXmlLido LeDocumentoXmlDeDados(const QByteArray &dados, const LimitesXml
     if (dados.size() > limites.tamanhoMaximo)
         throw ErroDocumentoXml(QStringLiteral("Documento recusado: tamanho acima do limite de ")
                                + QString::number(limites.tamanhoMaximo) + QStringLiteral(" bytes"));
-    QXmlStreamReader r(dados);
     DocumentoXmlLido d;
-    percorre(r, limites, d.m_textos, d.m_raiz, d.m_filhosDados);
+    leDados(dados, limites, d.m_textos, d.m_raiz, d.m_filhosDados);
     return d;
 }
 

@@ -332,18 +332,27 @@ void RemoveEspacosEntreElementos(QByteArray &bytes)
                 fim = apos(l + 2, "?>", 2);
             } else {
                 // A tag; a ">" inside a quoted attribute value does not end it.
-                qsizetype p = l + 1;
-                char aspas = 0;
-                while (p < n && (aspas || dados[p] != '>')) {
-                    if (aspas) {
-                        if (dados[p] == aspas)
-                            aspas = 0;
-                    } else if (dados[p] == '"' || dados[p] == '\'') {
-                        aspas = dados[p];
+                const char *p = dados + l + 1;
+                const char *const limite = dados + n;
+                fim = n;
+                while (p < limite) {
+                    const char *maior = static_cast<const char *>(std::memchr(p, '>', size_t(limite - p)));
+                    const char *fimBusca = maior ? maior : limite;
+                    const char *aspas = static_cast<const char *>(std::memchr(p, '"', size_t(fimBusca - p)));
+                    const char *apostrofo = static_cast<const char *>(std::memchr(p, '\'', size_t(fimBusca - p)));
+                    if (!aspas || (apostrofo && apostrofo < aspas))
+                        aspas = apostrofo;
+                    if (!aspas) {
+                        if (maior)
+                            fim = (maior - dados) + 1;
+                        break;
                     }
-                    ++p;
+                    const char *fecha =
+                        static_cast<const char *>(std::memchr(aspas + 1, *aspas, size_t(limite - aspas - 1)));
+                    if (!fecha)
+                        break;
+                    p = fecha + 1;
                 }
-                fim = p < n ? p + 1 : n;
             }
             copia(fim);
             continue;

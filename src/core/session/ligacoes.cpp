@@ -250,19 +250,22 @@ GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
     GanchosGeracao g;
     g.validaEmpresa = [p]() { return ValidaDadosEmpresa(*p); };
 
-    // Mode 2 over the rows of the stock table: the field names are resolved
-    // once for the whole pass; visibility and titles are read at each item.
+    // Mode 2 over the rows of the stock table: the field names and the plan
+    // of the checks are made once for the whole pass, as `validar` does;
+    // titles are read at each item.
     struct Modo2
     {
         Tabela &estoque;
         CamposDaFinalidadeTabela campos;
         RegistroItemTabela item;
         ContextoRegrasItem regras;
+        VerificadorItens verificador;
         Modo2(Sessao &s, Tabela &t)
             : estoque(t)
             , campos(t, s.ambienteEstoque.estado.tituloDescritivo)
             , item(t)
             , regras(ContextoRegrasItemDaSessao(s, campos))
+            , verificador(2, item, regras)
         {
         }
     };
@@ -271,7 +274,7 @@ GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
         std::unique_ptr<Modo2> &m = *modo2;
         if (!m || &m->estoque != &estoque)
             m = std::make_unique<Modo2>(*p, estoque);
-        RetornaErrosDoRegistroAtualDoEstoque(2, m->item, m->regras, erros);
+        m->verificador.verifica(erros);
     };
 
     g.preparaTabelaNcm = [p]() {

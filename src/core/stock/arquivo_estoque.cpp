@@ -262,7 +262,13 @@ enum class Leitura { Vazio, Ok, Invalido };
 // written rather than as the digits left after the filter.
 Leitura leNumeroFiltrado(QStringView valor, double &numero)
 {
-    if (valor.contains(QLatin1Char('E'), Qt::CaseInsensitive)) {
+    bool expoente = false;
+    for (const QChar c : valor)
+        if (c == QLatin1Char('E') || c == QLatin1Char('e')) {
+            expoente = true;
+            break;
+        }
+    if (expoente) {
         QStringView v = valor;
         const bool menos = v.startsWith(QLatin1Char('-'));
         if (menos || v.startsWith(QLatin1Char('+')))
@@ -475,11 +481,11 @@ void preparaTabelaParaCarga(AmbienteEstoque &amb, Tabela &DataSet)
 // integers that are not whole) and unreadable dates become null; dashes
 // leave an NCM description. Numbers and the value type are kept in `atual`
 // for the amounts filled in afterwards.
-void gravaValorLido(Tabela::Carga &carga, int campo, const Campo &def, QStringView valor, bool ehTipoValor,
-                    LinhaCarregada &atual)
+void gravaValorLido(Tabela::Carga &carga, int campo, const Campo &def, QStringView valor, bool tiraHifens,
+                    bool ehTipoValor, LinhaCarregada &atual)
 {
     QString semHifens;
-    if (def.nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0) {
+    if (tiraHifens) {
         semHifens = valor.toString().remove(QLatin1Char('-'));
         valor = semHifens;
     }
@@ -551,6 +557,10 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
     if (total > 0)
         for (const QString &nome : nomesDasColunas(linhas.at(0), csv).split(QLatin1Char('|')))
             indices.append(DataSet.indiceCampo(nome.trimmed()));
+    // The fields whose hyphens are dropped, found once rather than per value.
+    QVector<bool> semHifensNoCampo(DataSet.quantidadeCampos(), false);
+    for (int i = 0; i < DataSet.quantidadeCampos(); ++i)
+        semHifensNoCampo[i] = DataSet.campo(i).nome.compare(QLatin1String("DS_NCM"), Qt::CaseInsensitive) == 0;
     const int iTipoValor = DataSet.indiceCampo(QStringLiteral("TP_VALOR"));
     const CamposPreenchidos preenchidos(DataSet);
     const QString &finaModa = amb.empresa.FinaModa;
@@ -583,7 +593,8 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
                 // NR_REGISTRO column says.
                 if (campo < 0 || campo == iRegistro)
                     continue;
-                gravaValorLido(carga, campo, DataSet.campo(campo), bruto.trimmed(), campo == iTipoValor, atual);
+                gravaValorLido(carga, campo, DataSet.campo(campo), bruto.trimmed(), semHifensNoCampo.at(campo),
+                               campo == iTipoValor, atual);
             }
             if (preenche11)
                 preencheFinalidade11(atual, preenchidos, amb.empresa.iFatorBase, carga);

@@ -146,14 +146,24 @@ bool temCuringa(const QString &s)
 
 QString RetornaLimpaDescricaoNCM(const QString &descricao)
 {
-    QString r;
-    r.reserve(descricao.size());
-    for (const QChar c : descricao) {
+    const auto sai = [](QChar c) {
         const ushort u = c.unicode();
-        if (u == '\t' || u == '\r' || u == '\n' || u == 0x00B6)
-            continue;
-        r.append(c);
-    }
+        return u == '\t' || u == '\r' || u == '\n' || u == 0x00B6;
+    };
+    // Most descriptions have nothing to drop: they are given back as they are.
+    const QChar *d = descricao.constData();
+    const qsizetype n = descricao.size();
+    qsizetype i = 0;
+    while (i < n && !sai(d[i]))
+        ++i;
+    if (i == n && n > 0)
+        return descricao;
+    QString r;
+    r.reserve(n);
+    r.append(d, i);
+    for (; i < n; ++i)
+        if (!sai(d[i]))
+            r.append(d[i]);
     return r;
 }
 

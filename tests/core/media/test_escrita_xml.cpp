@@ -170,4 +170,23 @@ TEST(EscritaXml, ReescritaTiraSoOsEspacosEntreElementos)
                               "</arquivo>"));
 }
 
+TEST(EscritaXml, ReescritaAchaOFimDeCadaMarcaComAtributosEntreAspas)
+{
+    const struct
+    {
+        QByteArray de, para;
+    } casos[] = {
+        {"<a y='1 > \"2\"' z=\"3 > '4'\">\r\n <b/>\r\n</a>", "<a y='1 > \"2\"' z=\"3 > '4'\"><b/></a>"},
+        {"<a>\r\n<b x=\"sem fim > \r\n", "<a><b x=\"sem fim > \r\n"},
+        {"<a>\r\n<b x='a'\r\n", "<a><b x='a'\r\n"},
+        {"<a>\r\n<b\r\n", "<a><b\r\n"},
+        {"<a x='>'>\r\n</a>\r\n", "<a x='>'></a>"},
+    };
+    for (const auto &c : casos) {
+        QByteArray doc = c.de;
+        RemoveEspacosEntreElementos(doc);
+        EXPECT_EQ(doc, c.para) << c.de.constData();
+    }
+}
+
 } // namespace
