@@ -7,6 +7,7 @@
 #include "pasta_dados_cli.h"
 
 #include "registry/identificadores.h"
+#include "tables/arquivo_tabela_ncm.h"
 #include "util/codificacao.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -390,4 +392,84 @@ TEST(CliLote, ErrosDeUso)
         << s.erros.toStdString();
     EXPECT_TRUE(s.erros.contains(QStringLiteral("Empresa 2 de 2: Alfa Comércio Ltda (ID 1): válida")))
         << s.erros.toStdString();
+}
+
+namespace {
+
+// A declaration document without what changes from one generation to the
+// next: the moments and the seal over them.
+QByteArray semMomentos(QByteArray documento)
+{
+    static const QRegularExpression momentos(
+        QStringLiteral("<(dataHora|dataGeracaoXml)><!\\[CDATA\\[[^\\]]*\\]\\]>|<verificador_integridade>[^<]*<"));
+    return QString::fromLatin1(documento).replace(momentos, QStringLiteral("<\\1>")).toLatin1();
+}
+
+} // namespace
+
+// The batch works each company as its own command does: the same report
+// lines for the item check (NCM codes looked up in the table loaded once for
+// the batch) and the same document and stock file from generation (an empty
+// description taken from the NCM table, a margin raised to the FEM table's).
+TEST(CliLote, CadaEmpresaComoNoComandoIndividual)
+{
+    const quorvel::teste::PastaComEmpresas d;
+    const PastaTemporaria &pasta = d.pasta;
+    QDir().mkpath(pasta.arquivo("Arquivos_BIN"));
+    ASSERT_TRUE(quorvel::GravaArquivoTabelaNcm({{"22030000", "Cervejas de malte", "", ""}},
+                                               pasta.arquivo("Arquivos_BIN/TabNCM.bin")));
+    const QString fem = pasta.escreve("entrada/fem.txt", "FL_APLICAR|CD_NCM|PC_MVA|DS_DESCRICAO\r\n"
+                                                         "Sim|2203|40|Cervejas\r\n");
+    ASSERT_EQ(cli(d.dir, {"fem", "importar", fem}).codigo, 0);
+    // Company 2 (purpose 11): completed by the check. Company 3 (purpose 42):
+    // codes the table lacks.
+    const QString itens2 = pasta.escreve(
+        "entrada/itens2.txt",
+        "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PRODMERC|TP_VALOR|VR_UNITARIO_PMPF|PC_REDUCAO_BC|PC_MVA|"
+        "VR_BC_ST|VR_ICMS_ST|ALQ_ICMS_ST|\r\n"
+        "P1|22030000|||UN|10|2|10|0|30|200|36|18|\r\n"
+        "P2|22030000||CERVEJA PR\xD3PRIA|UN|10|2|10|0|45|200|36|18|\r\n");
+    ASSERT_EQ(cli(d.dir, {"importar", "2", itens2}).codigo, 0);
+    ASSERT_EQ(cli(d.dir, {"importar", "3",
+                          pasta.escreve("entrada/itens3.txt",
+                                        Cabecalho + "P1|99999999||CERVEJA LATA|UN|10|1,5|2,25|0|\r\n"
+                                                    "P2|2203||CERVEJA|UN|10|1,5|2,25|0|\r\n"
+                                                    "P3|22030000|||UN|10|1,5|2,25|0|\r\n")})
+                  .codigo,
+              0);
+
+    // The item check.
+    const ExecucaoCli lote = cli(d.dir, {"lote", "validar", "--empresas", "3,2"});
+    EXPECT_EQ(lote.codigo, 1) << lote.erros.toStdString();
+    const QStringList linhasLote = lote.saida.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhasLote.size(), 4) << lote.saida.toStdString();
+    for (const QString &id : {QStringLiteral("3"), QStringLiteral("2")}) {
+        SCOPED_TRACE(id.toStdString());
+        const ExecucaoCli so = cli(d.dir, {"validar", id});
+        const QStringList relatorio = so.saida.split('\n', Qt::SkipEmptyParts).mid(2);
+        QStringList linha;
+        for (const QString &l : linhasLote)
+            if (l.startsWith(id + '|'))
+                linha = l.split('|');
+        ASSERT_EQ(linha.size(), 11);
+        EXPECT_EQ(linha.at(5), QString::number(relatorio.size()));
+        EXPECT_EQ(linha.at(6), relatorio.isEmpty() ? QString() : relatorio.first().mid(2).simplified());
+        EXPECT_EQ(linha.at(10), so.codigo == 0 ? QStringLiteral("válida") : QStringLiteral("inválida"));
+    }
+    EXPECT_TRUE(lote.saida.contains("|2|Registro: 1 Cód.NCM (99999999) não localizado na lista de códigos NCM atual!|"))
+        << lote.saida.toStdString();
+
+    // Generation of company 2: by its command, then (items imported again)
+    // by the batch.
+    const QString base = QStringLiteral("AE9876543210061_211_RS004855.2015_DR20231231_FL0001");
+    ASSERT_EQ(cli(d.dir, {"--sim", "gerar", "2"}).codigo, 0);
+    const QByteArray documento = pasta.le("Arquivos_XML/" + base + ".xml");
+    const QByteArray estoque = pasta.le("Arquivos_CSV/" + base + ".csv");
+    EXPECT_TRUE(documento.contains("<ds_prodmerc><![CDATA[Cervejas de malte]]></ds_prodmerc>"));
+    EXPECT_TRUE(documento.contains("<pc_mva>40,00</pc_mva>"));
+    ASSERT_EQ(cli(d.dir, {"--sim", "importar", "2", itens2}).codigo, 0);
+    const ExecucaoCli g = cli(d.dir, {"--sim", "lote", "gerar", "--empresas", "2"});
+    ASSERT_EQ(g.codigo, 0) << g.erros.toStdString();
+    EXPECT_EQ(semMomentos(pasta.le("Arquivos_XML/" + base + ".xml")), semMomentos(documento));
+    EXPECT_EQ(pasta.le("Arquivos_CSV/" + base + ".csv"), estoque);
 }

@@ -6,6 +6,7 @@
 #include "app/sessao.h"
 #include "media/catalogo_midias.h"
 #include "registry/lista_empresas.h"
+#include "tables/tabela_fem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +83,7 @@ void falhou(EmpresaLote &e, Situacao situacao, const QString &motivo)
 
 // Selects the company in a new session and runs the workflow (validation or
 // generation; for sending, only finds its media file).
-void processaEmpresa(const Pastas &pastas, AcaoLote acao, bool sim, EmpresaLote &e)
+void processaEmpresa(const Pastas &pastas, AcaoLote acao, bool sim, const ConsultaNcm *ncm, EmpresaLote &e)
 {
     InteracaoEmpresa ui(sim);
     struct Relato
@@ -98,8 +99,13 @@ void processaEmpresa(const Pastas &pastas, AcaoLote acao, bool sim, EmpresaLote 
                QStringLiteral("a pasta de dados não pôde ser preparada: ") + QDir::toNativeSeparators(pastas.DirCorrente()));
         return;
     }
-    if (acao != AcaoLote::Enviar)
-        CarregaTabelas(s, false); // its messages were given once, before the batch
+    if (acao != AcaoLote::Enviar) {
+        // The reference tables as at start: the NCM table is the batch's,
+        // loaded once; the FEM table is the session's own. Their messages
+        // were given once, before the batch.
+        s.consultaNcmCompartilhada = ncm;
+        CarregaTabelaFEMInicial(s.dm, s.pastas);
+    }
     ui.limpa();
 
     ResultadoSelecaoEmpresa selecao;
@@ -175,11 +181,11 @@ void processaEmpresa(const Pastas &pastas, AcaoLote acao, bool sim, EmpresaLote 
     }
 }
 
-void processaProtegido(const Pastas &pastas, AcaoLote acao, bool sim, EmpresaLote &e)
+void processaProtegido(const Pastas &pastas, AcaoLote acao, bool sim, const ConsultaNcm *ncm, EmpresaLote &e)
 {
     // Whatever happens to one company, the batch goes on with the next.
     try {
-        processaEmpresa(pastas, acao, sim, e);
+        processaEmpresa(pastas, acao, sim, ncm, e);
     } catch (const std::bad_alloc &) {
         falhou(e, Situacao::NaoRealizada, QStringLiteral("memória insuficiente"));
     } catch (const std::exception &x) {
@@ -334,6 +340,9 @@ ResultadoLote ExecutaLote(const Pastas &pastas, const OpcoesLote &opcoes, Intera
             interacao.mensagem(erro, QString(), TipoMensagem::Aviso);
         if (!tabelas.erroFem.isEmpty())
             interacao.mensagem(tabelas.erroFem, QString(), TipoMensagem::Aviso);
+        // The lookup index is built now, on this thread: from here on the
+        // company sessions only read it, and nothing changes the table.
+        principal.indiceNcm.indice();
     }
 
     const QList<int> ids = opcoes.todas ? IdsDaListaDeEmpresas(principal) : opcoes.ids;
@@ -369,7 +378,7 @@ ResultadoLote ExecutaLote(const Pastas &pastas, const OpcoesLote &opcoes, Intera
                 i = proxima++;
             }
             EmpresaLote e = empresas.at(i);
-            processaProtegido(pastas, opcoes.acao, opcoes.sim, e);
+            processaProtegido(pastas, opcoes.acao, opcoes.sim, &principal.consultaNcm, e);
             {
                 const std::lock_guard<std::mutex> trava(mutex);
                 empresas[i] = std::move(e);
