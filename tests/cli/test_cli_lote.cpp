@@ -6,6 +6,7 @@
 #include "gtest_qt.h"
 #include "pasta_dados_cli.h"
 
+#include "media/compressao.h"
 #include "registry/identificadores.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "util/codificacao.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -472,4 +474,64 @@ TEST(CliLote, CadaEmpresaComoNoComandoIndividual)
     ASSERT_EQ(g.codigo, 0) << g.erros.toStdString();
     EXPECT_EQ(semMomentos(pasta.le("Arquivos_XML/" + base + ".xml")), semMomentos(documento));
     EXPECT_EQ(pasta.le("Arquivos_CSV/" + base + ".csv"), estoque);
+}
+
+// The batch killed at moments spread over its run (SIGKILL, several threads
+// writing): the register and the stock files are untouched, the settings
+// file and the field catalogue are whole, every media file and document
+// present is complete, and the summary is either absent or whole. A last run
+// then generates everything.
+TEST(CliLote, MortoDuranteOLoteNaoDeixaArquivoPelaMetade)
+{
+    QList<Empresa> empresas;
+    for (int id = 1; id <= 8; ++id)
+        empresas << Empresa{id, QStringLiteral("Empresa %1 Ltda").arg(id),
+                            inscricaoValida(QStringLiteral("555000001%1").arg(id, 2, 10, QLatin1Char('0')))};
+    const Carteira c(empresas);
+    QByteArray muitos;
+    for (int i = 1; i <= 400; ++i)
+        muitos += QStringLiteral("P%1|22030000||CERVEJA %1|UN|%2|1,5|2,25|0|\r\n").arg(i).arg(i % 9 + 1).toLatin1();
+    for (const Empresa &e : empresas)
+        ASSERT_NO_FATAL_FAILURE(c.importa(e.id, muitos));
+    const QByteArray cadastro = c.pasta.le(QStringLiteral("dados do escritório/Empresas.txt"));
+    const QByteArray estoque =
+        c.pasta.le(QStringLiteral("dados do escritório/Arquivos_CSV/") + c.baseDe(empresas.first()) + ".csv");
+    const QString resumo = c.pasta.arquivo(QStringLiteral("resumo.html"));
+
+    const auto le = [](const QString &caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    int mortos = 0;
+    for (const int ms : {20, 60, 120, 200, 300, 450, 650, 900, 1300}) {
+        SCOPED_TRACE(ms);
+        QProcess p;
+        p.start(QStringLiteral(QUORVEL_CLI_PATH),
+                {QStringLiteral("--dir"), c.dir, QStringLiteral("--sim"), QStringLiteral("lote"), QStringLiteral("gerar"),
+                 QStringLiteral("--resumo"), resumo});
+        ASSERT_TRUE(p.waitForStarted());
+        if (!p.waitForFinished(ms)) {
+            p.kill();
+            p.waitForFinished();
+            ++mortos;
+        }
+        EXPECT_EQ(le(c.dir + QStringLiteral("/Empresas.txt")), cadastro);
+        for (const Empresa &e : empresas)
+            EXPECT_EQ(le(c.dir + QStringLiteral("/Arquivos_CSV/") + c.baseDe(e) + ".csv"), estoque) << e.id;
+        EXPECT_TRUE(le(c.dir + QStringLiteral("/XmlDicio.xml")).endsWith("</dados>\r\n"));
+        const QByteArray config = le(c.dir + QStringLiteral("/CONFIG.ini"));
+        EXPECT_TRUE(config.isEmpty() || config.endsWith("\r\n")) << config.constData();
+        for (const QFileInfo &zib : QDir(c.dir + QStringLiteral("/Arquivos_ZIB")).entryInfoList({"*.zib"}, QDir::Files)) {
+            const QByteArray doc = quorvel::DescomprimirDados(le(zib.filePath()));
+            EXPECT_TRUE(doc.trimmed().endsWith("</arquivo>")) << zib.fileName().toStdString();
+        }
+        for (const QFileInfo &xml : QDir(c.dir + QStringLiteral("/Arquivos_XML")).entryInfoList({"*.xml"}, QDir::Files))
+            EXPECT_TRUE(le(xml.filePath()).trimmed().endsWith("</arquivo>")) << xml.fileName().toStdString();
+        const QByteArray pagina = le(resumo);
+        EXPECT_TRUE(pagina.isEmpty() || pagina.endsWith("</html>\n"));
+    }
+    EXPECT_GE(mortos, 3) << "the batch ended before most kills: make the run longer";
+    const ExecucaoCli s = cli(c.dir, {QStringLiteral("--sim"), QStringLiteral("lote"), QStringLiteral("gerar")});
+    EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(QDir(c.dir + QStringLiteral("/Arquivos_ZIB")).entryList({"*.zib"}, QDir::Files).size(), 8);
 }

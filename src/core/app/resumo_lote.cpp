@@ -116,13 +116,17 @@ h1 { font-size: 1.4em; margin: 0 0 .3em; }
 p.momento { margin: 0 0 1em; color: #555; }
 table { border-collapse: collapse; font-size: 14px; }
 th, td { border: 1px solid #bbb; padding: 4px 8px; text-align: left; vertical-align: top; }
+td { overflow-wrap: anywhere; }
+th:nth-child(3), th:nth-child(7) { min-width: 16em; }
+th:nth-child(8) { min-width: 12em; }
+th:nth-child(11) { min-width: 9em; }
 th { background: #e6edf5; cursor: pointer; user-select: none; white-space: nowrap; }
 th[aria-sort="ascending"]::after { content: " \25B2"; }
 th[aria-sort="descending"]::after { content: " \25BC"; }
 td.numero { text-align: right; }
 tbody tr:nth-child(even) { background: #f7f7f7; }
 .erro { color: #c00000; font-weight: bold; }
-tfoot td { font-weight: bold; background: #eee; }
+tfoot td { font-weight: bold; background: #eee; overflow-wrap: normal; }
 )CSS";
 
 } // namespace
