@@ -29,6 +29,8 @@ PACKAGES=(
   xvfb xauth xfonts-base fonts-dejavu-core poppler-utils python3 python3-openpyxl
   dpkg-dev lintian file x11-utils desktop-file-utils shared-mime-info man-db hicolor-icon-theme
   xdotool libxcb1-dev
+  # tests: the batch summary page is opened in a real (headless) browser
+  chromium
   qt6-translations-l10n locales
 )
 

@@ -1,4 +1,5 @@
 #include "base/catalogo_campos.h"
+#include "util/gravacao_segura.h"
 #include "util/mensagens_sistema.h"
 
 #include <QSaveFile>
@@ -212,6 +213,7 @@ QByteArray BytesCatalogoCampos()
 
 bool GravaCatalogoCampos(const QString &caminho, QString *erro)
 {
+    const EscritaCompartilhada umEscritorPorVez;
     QSaveFile arquivo(caminho);
     const QByteArray bytes = BytesCatalogoCampos();
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {

@@ -223,6 +223,8 @@ bool ConfigIni::existeChave(const QString &secao, const QString &chave) const
 
 bool ConfigIni::gravaTexto(const QString &secao, const QString &chave, const QString &valor, QString *erro)
 {
+    // The file is read, changed and written as one step.
+    const EscritaCompartilhada umEscritorPorVez;
     QStringList linhas;
     QString motivo;
     if (leLinhas(m_caminho, linhas, &motivo) == Leitura::Falha) {

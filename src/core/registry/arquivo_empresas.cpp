@@ -275,6 +275,7 @@ namespace {
 
 bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QString *erro)
 {
+    const EscritaCompartilhada umEscritorPorVez;
     if (tabela.emEdicao())
         tabela.cancela();
     const QByteArray conteudo = ConteudoArquivoEmpresas(LinhasArquivoEmpresas(tabela));

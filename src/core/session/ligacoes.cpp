@@ -181,7 +181,7 @@ ContextoValidacaoEstoque ContextoValidacaoDaSessao(Sessao &s)
 {
     ContextoValidacaoEstoque c;
     c.regimeFinaModaValidas = s.documento.RegimeFinaModaValidas;
-    c.ncm = &s.consultaNcm;
+    c.ncm = s.consultaNcmCompartilhada ? s.consultaNcmCompartilhada : &s.consultaNcm;
     c.fem = &s.consultaFem;
     c.conectado = s.conectado;
     c.avisos = &s.slErrosDescNCM;
@@ -195,7 +195,7 @@ ContextoRegrasItem ContextoRegrasItemDaSessao(Sessao &s, const CamposDaFinalidad
     c.finaModa = s.Empresa.FL_FINALIDADE + s.Empresa.FL_MODALIDADE;
     c.regimeFinaModaValidas = s.documento.RegimeFinaModaValidas;
     c.campos = &campos;
-    c.ncm = &s.consultaNcm;
+    c.ncm = s.consultaNcmCompartilhada ? s.consultaNcmCompartilhada : &s.consultaNcm;
     c.fem = &s.consultaFem;
     c.dica = s.dicaEstoque;
     c.avisos = &s.slErrosDescNCM;
@@ -278,6 +278,8 @@ GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
     };
 
     g.preparaTabelaNcm = [p]() {
+        if (p->consultaNcmCompartilhada)
+            return; // the rules use the shared lookup
         Tabela &ncm = p->dm.cdsTabelaNCM;
         const QString instalada = CaminhoTabelaNcmInstalada(p->pastas);
         if (ncm.quantidadeTotal() == 0 && QFileInfo(instalada).isFile()) {

@@ -83,6 +83,11 @@ struct Sessao
     // ---- reference tables, web addresses, media and stock (session/ligacoes.h)
     IndiceTabelaNcm indiceNcm{dm.cdsTabelaNCM};      // code lookup and search index of cdsTabelaNCM
     ConsultaNcmTabela consultaNcm{indiceNcm};        // the NCM table as the item rules see it
+    // When set, the item rules look NCM codes up here instead of in this
+    // session's table, which stays empty: the batch's company sessions share
+    // the lookup of one loaded table, read-only. It must outlive the session
+    // and not change while the session works.
+    const ConsultaNcm *consultaNcmCompartilhada = nullptr;
     ConsultaFemAtualizada consultaFem{dm.cdsTabelaFEM}; // the FEM table as the item rules see it
     EnderecosOnline enderecos;                       // [ONLINE] of CONFIG.ini
     bool conectado = false;                          // the connectivity indicator's last answer

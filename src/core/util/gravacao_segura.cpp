@@ -3,9 +3,26 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRecursiveMutex>
 #include <QSaveFile>
 
 namespace quorvel {
+
+static QRecursiveMutex &mutexEscritaCompartilhada()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+EscritaCompartilhada::EscritaCompartilhada()
+{
+    mutexEscritaCompartilhada().lock();
+}
+
+EscritaCompartilhada::~EscritaCompartilhada()
+{
+    mutexEscritaCompartilhada().unlock();
+}
 
 QString mensagemErroGravacao(const QString &caminho, const QString &motivo)
 {

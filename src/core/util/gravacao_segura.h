@@ -30,4 +30,19 @@ bool gravaArquivoSeguro(const QString &caminho, const EscritorDeArquivo &escreve
 // The message used above, for callers that report other write failures.
 QString mensagemErroGravacao(const QString &caminho, const QString &motivo);
 
+// One writer at a time for the files the whole data folder shares (the
+// settings file, the company register, the field catalogue): while an
+// object of this class lives, no other thread of the process enters such a
+// write. A read-modify-write (a settings key) holds it across the reading
+// too, so writers running on several threads (the batch) never lose each
+// other's changes. Re-entrant on the same thread.
+class EscritaCompartilhada
+{
+public:
+    EscritaCompartilhada();
+    ~EscritaCompartilhada();
+    EscritaCompartilhada(const EscritaCompartilhada &) = delete;
+    EscritaCompartilhada &operator=(const EscritaCompartilhada &) = delete;
+};
+
 } // namespace quorvel
