@@ -83,6 +83,32 @@ TEST(CliLimites, ArquivoDeEstoqueAlemDoLimiteRecusado)
         QStringLiteral("Arquivos_CSV/AE1234567890179_1423_DC048589_2023_MA012024_LD022024.csv"))));
 }
 
+// The shortest items an ERP can export fit 2.5 million to the 24 MiB of a
+// stock text file (2 GB to import): a stock holds at most 750,000 items,
+// read whole at the limit, refused one item past it before any is read.
+TEST(CliLimites, ArquivoDeEstoqueComItensDemaisRecusado)
+{
+    const QByteArray cabecalho = "CD_SPED|CD_NCM|CD_EAN13|DS_PRODMERC|TP_UNIDADE|QT_PROD_FGP|VR_ICMS_FGP_OPC|"
+                                 "VR_ICMS_FGP_STR|VR_FEM_FGP_REST\n";
+    const QByteArray item = "P||||||||\n";
+    const QString estoque = QStringLiteral("Arquivos_CSV/AE1234567890179_1423_DC048589_2023_MA012024_LD022024.csv");
+    for (const qsizetype itens : {QuantidadeMaximaItensEstoque, QuantidadeMaximaItensEstoque + 1}) {
+        quorvel::teste::PastaComEmpresas dados;
+        const QString arquivo =
+            dados.pasta.escreve(QStringLiteral("entrada/itens.txt"), cabecalho + item.repeated(itens));
+        const auto s = quorvel::teste::executaCliLimitado("ulimit -v 2097152",
+                                                          {"--dir", dados.dir, "importar", "3", arquivo, "--sim"});
+        if (itens == QuantidadeMaximaItensEstoque) {
+            EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
+            EXPECT_TRUE(s.saida.contains("Itens: 750000")) << s.saida.toStdString();
+        } else {
+            EXPECT_EQ(s.codigo, 3);
+            EXPECT_TRUE(s.erros.contains("tem itens demais para ser lido (mais de 750.000).")) << s.erros.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(dados.pasta.arquivo(estoque)));
+        }
+    }
+}
+
 // About 368 bytes of declaration per item below: 380,000 items make a
 // document of 134 MiB from a stock file of 18 MB.
 constexpr int ItensAlemDoLimite = 380000;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QVarLengthArray>
 
 #include <charconv>
@@ -245,7 +246,19 @@ bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *
                     + QStringLiteral(" é grande demais para ser lido.");
         return false;
     }
-    linhas = divideLinhas(decodificaTexto(arquivo.readAll()));
+    QStringList lidas = divideLinhas(decodificaTexto(arquivo.readAll()));
+    // The header, the items and perhaps an empty last line.
+    while (!lidas.isEmpty() && lidas.constLast().trimmed().isEmpty())
+        lidas.removeLast();
+    if (lidas.size() > QuantidadeMaximaItensEstoque + 1) {
+        if (erro)
+            *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
+                    + QStringLiteral(" tem itens demais para ser lido (mais de ")
+                    + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qint64(QuantidadeMaximaItensEstoque))
+                    + QStringLiteral(").");
+        return false;
+    }
+    linhas = std::move(lidas);
     return true;
 }
 

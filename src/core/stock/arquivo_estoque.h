@@ -71,12 +71,18 @@ bool GravaEstoqueSePendente(AmbienteEstoque &amb);
 Botao ConfirmaGravacaoAoFechar(AmbienteEstoque &amb);
 
 // The largest stock text file read (a company's stock file, or a text file
-// imported as stock): 100,000 real items take about 15 MB; a file of this
-// size made of the shortest items (900,000 of them) loads within about 800 MB.
+// imported as stock): 100,000 real items take about 15 MB.
 inline constexpr qint64 TamanhoMaximoArquivoEstoque = qint64(24) << 20;
 
-// The lines of a text file (UTF-8 or Windows-1252, any line ends). False
-// with a message when the file cannot be read.
+// The most items one stock text file holds. Within 24 MiB the shortest lines
+// ("P||||||||") make 2.5 million items and take 2 GB to import; a declaration
+// can hold about 365,000 short items, so twice that is never a real stock.
+inline constexpr qsizetype QuantidadeMaximaItensEstoque = 750000;
+
+// The lines of a stock text file (UTF-8 or Windows-1252, any line ends).
+// False with a message when the file cannot be read, is larger than
+// TamanhoMaximoArquivoEstoque or has more than QuantidadeMaximaItensEstoque
+// items after its header.
 bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro = nullptr);
 
 struct ResultadoCargaEstoque

@@ -6,6 +6,7 @@
 #include "base/modulo_dados.h"
 #include "base/versao.h"
 #include "stock/arquivo_estoque.h"
+#include "stock/planilha_fonte.h"
 #include "stock/visibilidade_campos.h"
 #include "tables/busca_ncm.h"
 #include "tables/importacao_pipe.h"
@@ -446,7 +447,10 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                     campos << (i >= 0 && estoque.campo(i).visivel ? i : -1);
                 }
                 qint64 total = 0;
-                for (int l = 1; l < previa.linhas() && total <= LimiteTextoImportacaoPlanilha; ++l) {
+                qsizetype itens = 0;
+                for (int l = 1; l < previa.linhas() && total <= LimiteTextoImportacaoPlanilha
+                                && itens <= QuantidadeMaximaItensEstoque;
+                     ++l) {
                     const QStringList &celulas = previa.grade.celulas.at(l);
                     bool vazia = true;
                     qint64 daLinha = 0;
@@ -464,6 +468,20 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                     if (vazia)
                         break;
                     total += daLinha;
+                    ++itens;
+                }
+                if (itens > QuantidadeMaximaItensEstoque) {
+                    r.situacao = ResultadoImportacaoPlanilha::GrandeDemais;
+                    ui.status(QString());
+                    ui.mensagem(QStringLiteral("A planilha selecionada do arquivo <") + nomeArquivo
+                                    + QStringLiteral("> excede o tamanho aceito para esta importação (")
+                                    + detalhe::TextoQuantidade(QuantidadeMaximaItensEstoque) + QStringLiteral(" itens).")
+                                    + QStringLiteral("\n")
+                                    + QStringLiteral("Divida os itens em planilhas menores. Eventuais dados "
+                                                     "anteriores serão preservados."),
+                                TituloImportacaoExcel, TipoMensagem::Aviso);
+                    inconsistencia = true;
+                    break;
                 }
                 if (total > LimiteTextoImportacaoPlanilha) {
                     r.situacao = ResultadoImportacaoPlanilha::GrandeDemais;
