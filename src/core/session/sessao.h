@@ -70,7 +70,6 @@ struct Sessao
     // ---- what the core keeps of the main window's company controls
     ListaEmpresas ListBoxEmpresas;
     QString stEmpresaSelecionada;      // the selected-company line (hidden while empty)
-    QString PanelPerfilEmpresa;        // the company parameter panel
     GruposNFe GruposChavesNFe;         // groups the NF-e keys window shows (set by the validation)
     bool &JanelaPrincipalAtiva = regras.tela.janelaPrincipalAtiva; // the main window is the active window
     bool SubAbaCadastroAtiva = false;  // "&Cadastro/Manutenção" is the active sub-tab of "Empresas"

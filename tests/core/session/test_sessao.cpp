@@ -57,11 +57,11 @@ TEST(Sessao, AmbienteDasEmpresasAlteraASessao)
 
     a.MaiorID = 41;
     a.ListBoxEmpresas.linhas = QStringList{"linha"};
-    a.PanelPerfilEmpresa = QStringLiteral("Perfil ção");
+    a.stEmpresaSelecionada = QStringLiteral("ID 1 - ção");
     a.JanelaPrincipalAtiva = false;
     EXPECT_EQ(s.regras.MaiorID, 41);
     EXPECT_EQ(s.ListBoxEmpresas.linhas, QStringList{"linha"});
-    EXPECT_EQ(s.PanelPerfilEmpresa, QStringLiteral("Perfil ção"));
+    EXPECT_EQ(s.stEmpresaSelecionada, QStringLiteral("ID 1 - ção"));
     EXPECT_FALSE(s.regras.tela.janelaPrincipalAtiva);
     EXPECT_EQ(&a.ui(), &ui);
 }
