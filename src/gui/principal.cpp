@@ -742,7 +742,6 @@ void TfPrincipal::mostraEstadoEmpresas()
     m_lista->mostraLinhas(s.ListBoxEmpresas.linhas, s.ListBoxEmpresas.selecionada);
     defineEmpresaSelecionada(s.stEmpresaSelecionada);
     definePerfilEmpresa(m_textoPerfilEmpresa);
-    s.regras.tela.textoEmpresaSelecionada = s.stEmpresaSelecionada;
     m_cadastro->atualiza();
 }
 
@@ -843,7 +842,6 @@ void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
     }
     defineEmpresaSelecionada(s.stEmpresaSelecionada);
     definePerfilEmpresa(m_textoPerfilEmpresa);
-    s.regras.tela.textoEmpresaSelecionada = s.stEmpresaSelecionada;
     Q_EMIT efeitoTela(efeito);
 }
 
