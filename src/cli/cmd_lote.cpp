@@ -149,9 +149,10 @@ int lote(Contexto &ctx)
              << Qt::endl;
 
     if (!resumo.isEmpty()) {
-        QString erro;
-        if (!GravaResumoLote(resumo, opcoes.acao, r.empresas, QDateTime::currentDateTime(), &erro))
-            return ctx.erro(erro);
+        const ResultadoGravacaoResumo gravacao =
+            GravaResumoLote(resumo, opcoes.acao, r.empresas, QDateTime::currentDateTime());
+        if (!gravacao.ok)
+            return ctx.erro(gravacao.erro);
         *ctx.err << "Resumo gravado em " << QDir::toNativeSeparators(resumo) << Qt::endl;
     }
     return r.codigoSaida();

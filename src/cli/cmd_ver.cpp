@@ -106,9 +106,9 @@ int ver(Contexto &ctx)
 
     if (modo == QLatin1String("--csv")) {
         const QString destino = QFileInfo(saida).absoluteFilePath();
-        QString erro;
-        if (!ExpCSV(dados.cdsDadosEstoque, destino, *ctx.interacao, &erro))
-            return ctx.erro(ErroExportacao + QLatin1Char(' ') + erro);
+        const ResultadoExportacaoCsv exportacao = ExpCSV(dados.cdsDadosEstoque, destino, *ctx.interacao);
+        if (!exportacao.ok)
+            return ctx.erro(ErroExportacao + QLatin1Char(' ') + exportacao.erro);
         *ctx.out << QDir::toNativeSeparators(destino) << Qt::endl;
         return SaidaOk;
     }

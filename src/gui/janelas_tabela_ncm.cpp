@@ -63,7 +63,7 @@ void JanelasTabelaNcm::atualizaNcmFederal()
     const QString url = enderecos.portalFederal + QString::fromLatin1(CaminhoPortalNomenclaturaJson);
     const OperacoesAtualizacaoNcm operacoes = OperacoesAtualizacaoNcmReais(
         m_sessao.config, m_download, url, [this](bool bloqueada, const QString &aviso) {
-            m_principal.definePerfilEmpresa(bloqueada ? aviso : m_sessao.PanelPerfilEmpresa);
+            m_principal.definePerfilEmpresa(bloqueada ? aviso : m_principal.textoPerfilEmpresa());
             m_principal.setEnabled(!bloqueada);
         });
     AtualizaTabelaNcmFederal(m_sessao.ui(), m_sessao.dm.cdsTabelaNCM, m_sessao.pastas, operacoes, true);

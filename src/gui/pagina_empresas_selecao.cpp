@@ -38,6 +38,7 @@ SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao)
     t.rotuloQuantidadeEstoque = r.rotuloQuantidadeEstoque;
     t.caixasValoresCriadas = r.caixasValoresCriadas;
     t.mensagemValidacao = r.mensagemValidacao;
+    t.perfilEmpresa = r.perfilEmpresa;
     return t;
 }
 
@@ -51,9 +52,9 @@ void SincronizaCadastro(Sessao &sessao)
     SincronizaCadastroComRegistro(sessao);
 }
 
-void DefineCaptionEmpresa(Sessao &sessao, bool preenche)
+QString DefineCaptionEmpresa(Sessao &sessao, bool preenche)
 {
-    DefineCaptionEmpresaSelecionada(sessao, preenche);
+    return DefineCaptionEmpresaSelecionada(sessao, preenche);
 }
 
 void DecodificaParametrosCadastro(Sessao &sessao)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quorvel {
 
 class Tabela;
@@ -35,6 +37,7 @@ struct SelecaoEmpresaTela
     QString rotuloQuantidadeEstoque;
     bool caixasValoresCriadas = false;
     QString mensagemValidacao;
+    std::optional<QString> perfilEmpresa; // the parameter panel's new text, when set
 };
 
 // `ListBoxEmpresasDblClick` on the session's selected line.
@@ -46,8 +49,9 @@ RegistroParametrosEmpresa RegistroParametrosAtual(const Tabela &empresas);
 // The registration choices follow the current company record.
 void SincronizaCadastro(Sessao &sessao);
 
-// Fills (or clears) the selected-company line and the parameter panel.
-void DefineCaptionEmpresa(Sessao &sessao, bool preenche);
+// Fills (or clears) the selected-company line; returns the parameter panel's
+// text (empty when cleared).
+QString DefineCaptionEmpresa(Sessao &sessao, bool preenche);
 
 // Decodes the registration screen into ParametrosCadastro.
 void DecodificaParametrosCadastro(Sessao &sessao);

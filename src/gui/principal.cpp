@@ -223,7 +223,8 @@ void TfPrincipal::montaEmpresas()
     connect(m_lista, &PaginaEmpresasLista::linhaClicada, this, &TfPrincipal::clicaEmpresa);
     connect(m_lista, &PaginaEmpresasLista::linhaDuploClique, this, &TfPrincipal::selecionaEmpresa);
     connect(m_lista, &PaginaEmpresasLista::atualizarPedido, this, [this] {
-        AtualizaListaEmpresas(*m_sessao);
+        if (const std::optional<LocalizacaoEmpresa> l = AtualizaListaEmpresas(*m_sessao))
+            m_textoPerfilEmpresa = l->perfilEmpresa;
         mostraEstadoEmpresas();
         atualizaEstado();
     });
@@ -740,8 +741,7 @@ void TfPrincipal::mostraEstadoEmpresas()
     Sessao &s = *m_sessao;
     m_lista->mostraLinhas(s.ListBoxEmpresas.linhas, s.ListBoxEmpresas.selecionada);
     defineEmpresaSelecionada(s.stEmpresaSelecionada);
-    definePerfilEmpresa(s.PanelPerfilEmpresa);
-    s.regras.tela.textoEmpresaSelecionada = s.stEmpresaSelecionada;
+    definePerfilEmpresa(m_textoPerfilEmpresa);
     m_cadastro->atualiza();
 }
 
@@ -749,7 +749,7 @@ void TfPrincipal::clicaEmpresa(int linha)
 {
     Sessao &s = *m_sessao;
     s.ListBoxEmpresas.selecionada = linha;
-    LocalizaRegistroEmpresa(s);
+    m_textoPerfilEmpresa = LocalizaRegistroEmpresa(s).perfilEmpresa;
     mostraEstadoEmpresas();
     atualizaEstado();
 }
@@ -760,6 +760,8 @@ void TfPrincipal::selecionaEmpresa(int linha)
     s.ListBoxEmpresas.selecionada = linha;
     s.JanelaPrincipalAtiva = true; // the double click came from this window
     const SelecaoEmpresaTela r = SelecionaEmpresaDaLista(s);
+    if (r.perfilEmpresa)
+        m_textoPerfilEmpresa = *r.perfilEmpresa;
 
     m_guias->setTabVisible(GuiaEmpresas, true);
     m_guias->setTabVisible(GuiaMidias, r.abaMidiasVisivel);
@@ -781,7 +783,7 @@ void TfPrincipal::selecionaEmpresa(int linha)
 
 void TfPrincipal::geraListaDeEmpresas()
 {
-    GeraListaEmpresas(*m_sessao);
+    m_textoPerfilEmpresa = GeraListaEmpresas(*m_sessao).perfilEmpresa;
     mostraEstadoEmpresas();
 }
 
@@ -818,10 +820,10 @@ void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
             SincronizaCadastro(s);
             m_cadastro->atualiza();
         }
-        DefineCaptionEmpresa(s, true);
+        m_textoPerfilEmpresa = DefineCaptionEmpresa(s, true);
         break;
     case EfeitoTela::LimpaEmpresaSelecionada: s.stEmpresaSelecionada.clear(); break;
-    case EfeitoTela::LimpaPainelEmpresa: s.PanelPerfilEmpresa.clear(); break;
+    case EfeitoTela::LimpaPainelEmpresa: m_textoPerfilEmpresa.clear(); break;
     case EfeitoTela::DesmarcaEmpresaSelecionada: s.Empresa.Selecionada = false; break;
     case EfeitoTela::OcultaAbaApuracao: mostraApuracao(false); break;
     case EfeitoTela::QuantidadeEmpresas: s.Empresa.Quantidade = efeito.numero; break;
@@ -839,8 +841,7 @@ void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
     default: break;
     }
     defineEmpresaSelecionada(s.stEmpresaSelecionada);
-    definePerfilEmpresa(s.PanelPerfilEmpresa);
-    s.regras.tela.textoEmpresaSelecionada = s.stEmpresaSelecionada;
+    definePerfilEmpresa(m_textoPerfilEmpresa);
     Q_EMIT efeitoTela(efeito);
 }
 
@@ -1016,7 +1017,7 @@ void TfPrincipal::trocaSubGuiaEmpresas(int indice)
 
     if (lista || s.ListBoxEmpresas.linhas.isEmpty()) {
         if (s.dm.tagDsEmpresas > 0 || s.ListBoxEmpresas.linhas.isEmpty() || lista)
-            GeraListaEmpresas(s);
+            m_textoPerfilEmpresa = GeraListaEmpresas(s).perfilEmpresa;
         s.dm.tagDsEmpresas = 0;
     } else if (indice == PaginaEmpresas::Cadastro) {
         m_interacao.status(QStringLiteral("Atualizando dados..."));
@@ -1030,7 +1031,7 @@ void TfPrincipal::trocaSubGuiaEmpresas(int indice)
             m_interacao.status(QStringLiteral("Gerando lista das empresas..."));
             mostraApuracao(false);
             LocalizaRegistroEmpresa(s);
-            DefineCaptionEmpresa(s, true);
+            m_textoPerfilEmpresa = DefineCaptionEmpresa(s, true);
             s.cadastro.abaAtiva = AbaParametros::Finalidade;
             m_interacao.status(QString()); // done: no working text (and no hourglass) left behind
         }

@@ -129,6 +129,9 @@ public:
     // selected.
     void defineEmpresaSelecionada(const QString &linha);
     void definePerfilEmpresa(const QString &texto);
+    // The selected company's parameter panel text, as the company routines
+    // last returned it (the panel may show a notice over it meanwhile).
+    const QString &textoPerfilEmpresa() const { return m_textoPerfilEmpresa; }
     void mostraApuracao(bool visivel);
     bool apuracaoVisivel() const;
 
@@ -322,6 +325,7 @@ private:
     QScrollArea *m_rolagem = nullptr;
     QLabel *m_empresaSelecionada = nullptr;
     QLabel *m_perfilEmpresa = nullptr;
+    QString m_textoPerfilEmpresa;
     QTabWidget *m_guias = nullptr;
     PaginaEmpresas *m_empresas = nullptr;
     PaginaApuracao *m_apuracao = nullptr;

@@ -229,7 +229,7 @@ TEST(InteracaoDialogos, EscAnteriorNaoCancelaATarefaSeguinte)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(campo, &esc);
     responde({QStringLiteral("OK")}); // the final message
-    ASSERT_TRUE(ExpCSV(t, csv, interacao));
+    ASSERT_TRUE(ExpCSV(t, csv, interacao).ok);
     EXPECT_EQ(vistas.size(), 1);
     EXPECT_TRUE(vistas.value(0).startsWith(QStringLiteral("Dados exportados com sucesso"))) << qPrintable(vistas.value(0));
     EXPECT_EQ(pasta.le(QStringLiteral("grade.csv")).count("\r\n"), 6);

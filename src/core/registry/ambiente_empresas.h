@@ -56,7 +56,6 @@ struct AmbienteEmpresas
     // ---- the company controls of the main window
     ListaEmpresas &ListBoxEmpresas;
     QString &stEmpresaSelecionada;
-    QString &PanelPerfilEmpresa;
     GruposNFe &GruposChavesNFe;
     bool &JanelaPrincipalAtiva;
 

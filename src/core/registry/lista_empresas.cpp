@@ -141,7 +141,7 @@ int PosicaoSelecionadaListaEmpresas(int selecionadaAntes, int posListEmp, int qu
     return desejada >= 0 && desejada < quantidade ? desejada : 0;
 }
 
-void GeraListaEmpresas(AmbienteEmpresas s)
+LocalizacaoEmpresa GeraListaEmpresas(AmbienteEmpresas s)
 {
     Tabela &t = s.dm.cdsEmpresas;
     pMsgPanel(s.ui(), TextoGerandoListaEmpresas);
@@ -172,37 +172,41 @@ void GeraListaEmpresas(AmbienteEmpresas s)
 
     s.ListBoxEmpresas.selecionada = PosicaoSelecionadaListaEmpresas(
         selecionadaAntes, selecionadaAntes >= 0 ? -1 : s.config.PosListEmp(), s.ListBoxEmpresas.linhas.size());
-    LocalizaRegistroEmpresa(s);
+    const LocalizacaoEmpresa localizacao = LocalizaRegistroEmpresa(s);
     pMsgPanel(s.ui(), QString());
+    return localizacao;
 }
 
-bool AtualizaListaEmpresas(AmbienteEmpresas s)
+std::optional<LocalizacaoEmpresa> AtualizaListaEmpresas(AmbienteEmpresas s)
 {
+    LocalizacaoEmpresa localizacao;
     try {
-        GeraListaEmpresas(s);
+        localizacao = GeraListaEmpresas(s);
     } catch (const std::exception &) {
         s.ui().mensagem(MensagemErroAtualizarListaEmpresas, QString(), TipoMensagem::Erro);
-        return false;
+        return std::nullopt;
     }
     s.ui().mensagem(MensagemListaEmpresasAtualizada);
-    return true;
+    return localizacao;
 }
 
-bool LocalizaRegistroEmpresa(AmbienteEmpresas s)
+LocalizacaoEmpresa LocalizaRegistroEmpresa(AmbienteEmpresas s)
 {
     Tabela &t = s.dm.cdsEmpresas;
     const int id = s.ListBoxEmpresas.temSelecao() ? IdDaLinhaListaEmpresas(s.ListBoxEmpresas.linhaSelecionada()) : 0;
     s.ErroDadosEmpresa = false;
 
+    LocalizacaoEmpresa r;
     const bool achou = id > 0 && t.localiza(QStringLiteral("ID"), QVariant(qint64(id)));
+    r.localizada = achou;
     if (achou) {
         s.cadastro.abaAtiva = AbaParametros::Finalidade;
         if (s.ganchos.atualizaCatalogoMidias)
             s.ganchos.atualizaCatalogoMidias(true);
         SincronizaCadastroComRegistro(s);
-        DefineCaptionEmpresaSelecionada(s, true);
+        r.perfilEmpresa = DefineCaptionEmpresaSelecionada(s, true);
     } else {
-        DefineCaptionEmpresaSelecionada(s, false);
+        r.perfilEmpresa = DefineCaptionEmpresaSelecionada(s, false);
         if (s.ganchos.atualizaCatalogoMidias)
             s.ganchos.atualizaCatalogoMidias(false);
     }
@@ -210,7 +214,7 @@ bool LocalizaRegistroEmpresa(AmbienteEmpresas s)
     if (s.ListBoxEmpresas.temSelecao())
         s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
     s.defineConsiderarProcedimento(true);
-    return achou;
+    return r;
 }
 
 } // namespace quorvel

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace quorvel {
 
 class Registro;
@@ -57,24 +59,35 @@ QStringList LinhasListaEmpresas(Tabela &tabela);
 // the first line; an empty list has no selection (-1).
 int PosicaoSelecionadaListaEmpresas(int selecionadaAntes, int posListEmp, int quantidade);
 
+// What locating the selected line's record gives the window: whether the
+// record was found, and the company parameter panel's text (empty when not
+// found). The window keeps and shows the panel.
+struct LocalizacaoEmpresa
+{
+    bool localizada = false;
+    QString perfilEmpresa;
+};
+
 // `GeraListaEmpresas`: rebuilds the session's list (status
 // "Gerando lista de empresas...", active rules off meanwhile and on after,
 // the current record kept), selects a line as above, locates its record and
 // clears the status.
-void GeraListaEmpresas(AmbienteEmpresas sessao);
+LocalizacaoEmpresa GeraListaEmpresas(AmbienteEmpresas sessao);
 
 // The button "Atualizar esta lista": GeraListaEmpresas, then
 // "Lista de empresas atualizada com sucesso", or
-// "Ocorreu um erro ao tentar atualizar esta lista de empresas!" when it failed.
-bool AtualizaListaEmpresas(AmbienteEmpresas sessao);
+// "Ocorreu um erro ao tentar atualizar esta lista de empresas!" when it failed
+// (then nothing is returned).
+std::optional<LocalizacaoEmpresa> AtualizaListaEmpresas(AmbienteEmpresas sessao);
 
 // `LocalizaRegistroEmpresa`: makes the record of the selected line current
 // (runs on every click on a line). When found: the "Finalidade" parameter tab
 // comes to the front, the media catalogue hook runs, the registration choices
-// follow the record, the selected-company line and the parameter panel are
-// filled. When not found they are cleared. Either way the line's position is
+// follow the record, the selected-company line is filled and the parameter
+// panel's text returned. When not found the line is cleared and the panel
+// returned empty. Either way the line's position is
 // stored in "PosListEmp" and the active rules are switched on. No company
 // data error is pending afterwards.
-bool LocalizaRegistroEmpresa(AmbienteEmpresas sessao);
+LocalizacaoEmpresa LocalizaRegistroEmpresa(AmbienteEmpresas sessao);
 
 } // namespace quorvel

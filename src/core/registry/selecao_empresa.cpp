@@ -181,18 +181,19 @@ QString RetornaPerfilEmpresa(const Tabela &t)
     return r;
 }
 
-void DefineCaptionEmpresaSelecionada(AmbienteEmpresas s, bool preenche)
+QString DefineCaptionEmpresaSelecionada(AmbienteEmpresas s, bool preenche)
 {
     const Tabela &t = s.dm.cdsEmpresas;
+    QString perfil;
     if (preenche && (t.linhaAtual() >= 0 || t.emEdicao())) {
         const TParametrosCadastro p = RetornaParametrosCadastro(s.cadastro, RegistroParametrosDaTabela(t));
         s.stEmpresaSelecionada = RetornaLinhaEmpresaSelecionada(p);
-        s.PanelPerfilEmpresa = RetornaPerfilEmpresa(t);
+        perfil = RetornaPerfilEmpresa(t);
     } else {
         s.stEmpresaSelecionada.clear();
-        s.PanelPerfilEmpresa.clear();
     }
     s.ui().progresso(0, 0);
+    return perfil;
 }
 
 // ---------------------------------------------------------------------------
@@ -404,7 +405,9 @@ bool SelecionaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
     r.selecionada = false;
 
     // The record of the selected line; the working folders.
-    r.localizada = LocalizaRegistroEmpresa(s);
+    const LocalizacaoEmpresa localizacao = LocalizaRegistroEmpresa(s);
+    r.localizada = localizacao.localizada;
+    r.perfilEmpresa = localizacao.perfilEmpresa;
     if (!r.localizada) {
         r.abaApuracaoVisivel = false;
         return false;
@@ -590,9 +593,9 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas s)
         r.mensagemValidacao = ValidaDadosEmpresa(s);
     if (!r.mensagemValidacao.isEmpty()) {
         s.ui().mensagem(r.mensagemValidacao, QString(), TipoMensagem::Aviso);
-        DefineCaptionEmpresaSelecionada(s, false);
+        r.perfilEmpresa = DefineCaptionEmpresaSelecionada(s, false);
     } else if (selecionada) {
-        DefineCaptionEmpresaSelecionada(s, true);
+        r.perfilEmpresa = DefineCaptionEmpresaSelecionada(s, true);
         r.abaAtiva = AbaPrincipal::Apuracao;
         r.paginaEmpresas = PaginaInternaEmpresas::ListaDeEmpresas;
     }

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quorvel {
 
 class Pastas;
@@ -68,9 +70,10 @@ QString RetornaPerfilEmpresa(const Tabela &empresas);
 
 // `DefineCaptionEmpresaSelecionada`: with `preenche`, fills the
 // selected-company line (decoding the registration screen for the current
-// record) and the parameter panel; otherwise clears both. Resets the
-// progress bar.
-void DefineCaptionEmpresaSelecionada(AmbienteEmpresas sessao, bool preenche);
+// record) and returns the parameter panel's text (RetornaPerfilEmpresa);
+// otherwise clears the line and returns an empty panel. Resets the progress
+// bar. The panel belongs to the window, which shows what is returned.
+QString DefineCaptionEmpresaSelecionada(AmbienteEmpresas sessao, bool preenche);
 
 // ---------------------------------------------------------------------------
 // The selected company's copy, base name and paths.
@@ -127,6 +130,9 @@ struct ResultadoSelecaoEmpresa
     QString rotuloQuantidadeEstoque;    // "Vazio" once set
     bool caixasValoresCriadas = false;
     QString mensagemValidacao;          // the company validation's message, shown
+    // The company parameter panel's new text; unset when the selection did
+    // not reach the company's record (the panel stays as it was).
+    std::optional<QString> perfilEmpresa;
 };
 
 // `SelecionaEmpresa` (only while the main window is active): locates the

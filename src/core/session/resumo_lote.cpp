@@ -262,17 +262,20 @@ bool ExtensaoResumoLoteValida(const QString &caminho)
     return ext == QLatin1String("csv") || ext == QLatin1String("html") || ext == QLatin1String("htm");
 }
 
-bool GravaResumoLote(const QString &caminho, AcaoLote acao, const QList<EmpresaLote> &empresas,
-                     const QDateTime &momento, QString *erro)
+ResultadoGravacaoResumo GravaResumoLote(const QString &caminho, AcaoLote acao, const QList<EmpresaLote> &empresas,
+                                        const QDateTime &momento)
 {
+    ResultadoGravacaoResumo r;
     const QString ext = QFileInfo(caminho).suffix().toLower();
     if (ext == QLatin1String("csv"))
-        return gravaArquivoSeguro(caminho, ResumoLoteCsv(acao, empresas), erro);
-    if (ext == QLatin1String("html") || ext == QLatin1String("htm"))
-        return gravaArquivoSeguro(caminho, ResumoLoteHtml(acao, empresas, momento), erro);
-    if (erro)
-        *erro = mensagemErroGravacao(caminho, QStringLiteral("use a extensão .html ou .csv"));
-    return false;
+        r.ok = gravaArquivoSeguro(caminho, ResumoLoteCsv(acao, empresas), &r.erro);
+    else if (ext == QLatin1String("html") || ext == QLatin1String("htm"))
+        r.ok = gravaArquivoSeguro(caminho, ResumoLoteHtml(acao, empresas, momento), &r.erro);
+    else
+        r.erro = mensagemErroGravacao(caminho, QStringLiteral("use a extensão .html ou .csv"));
+    if (r.ok)
+        r.erro.clear();
+    return r;
 }
 
 } // namespace quorvel

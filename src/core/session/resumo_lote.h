@@ -46,9 +46,17 @@ QStringList ResumoLoteTexto(AcaoLote acao, const QList<EmpresaLote> &empresas);
 // Whether `caminho` names a summary form: ".html"/".htm" or ".csv" (any case).
 bool ExtensaoResumoLoteValida(const QString &caminho);
 
+// What writing the summary gives: `ok`, or the Portuguese message
+// "Não foi possível gravar o arquivo <caminho>: <motivo>".
+struct ResultadoGravacaoResumo
+{
+    bool ok = false;
+    QString erro; // empty when ok
+};
+
 // Writes the summary to `caminho` in the form its extension names,
-// atomically. False with a Portuguese message in `erro` on failure.
-bool GravaResumoLote(const QString &caminho, AcaoLote acao, const QList<EmpresaLote> &empresas,
-                     const QDateTime &momento, QString *erro = nullptr);
+// atomically; any other extension is refused and nothing is written.
+ResultadoGravacaoResumo GravaResumoLote(const QString &caminho, AcaoLote acao, const QList<EmpresaLote> &empresas,
+                                        const QDateTime &momento);
 
 } // namespace quorvel

@@ -30,7 +30,7 @@ AmbienteEmpresas Sessao::ambienteEmpresas()
                             UltimaIeSelecionada, SufixoInscricaoUnica, ErroBasicoEmpresa,
                             ErroDadosEmpresa, HabilitarControleDbEdit, iFatorBase,
                             ConsiderarProcedimento, ListBoxEmpresas, stEmpresaSelecionada,
-                            PanelPerfilEmpresa, GruposChavesNFe, JanelaPrincipalAtiva, ganchos};
+                            GruposChavesNFe, JanelaPrincipalAtiva, ganchos};
 }
 
 void Sessao::defineConsiderarProcedimento(bool ativas)

@@ -69,8 +69,9 @@ struct Sessao
 
     // ---- what the core keeps of the main window's company controls
     ListaEmpresas ListBoxEmpresas;
-    QString stEmpresaSelecionada;      // the selected-company line (hidden while empty)
-    QString PanelPerfilEmpresa;        // the company parameter panel
+    // The selected-company line (hidden while empty); the table rules read the
+    // same value (their delete message names the company).
+    QString &stEmpresaSelecionada = regras.tela.textoEmpresaSelecionada;
     GruposNFe GruposChavesNFe;         // groups the NF-e keys window shows (set by the validation)
     bool &JanelaPrincipalAtiva = regras.tela.janelaPrincipalAtiva; // the main window is the active window
     bool SubAbaCadastroAtiva = false;  // "&Cadastro/Manutenção" is the active sub-tab of "Empresas"

@@ -70,7 +70,7 @@ QString LinhaValoresCSV(const Tabela &tabela, int linha)
     return s;
 }
 
-bool ExpCSV(Tabela &tabela, const QString &arquivo, Interacao &interacao, QString *erro)
+ResultadoExportacaoCsv ExpCSV(Tabela &tabela, const QString &arquivo, Interacao &interacao)
 {
     TarefaLonga tarefa(interacao);
     QStringList linhas;
@@ -93,12 +93,11 @@ bool ExpCSV(Tabela &tabela, const QString &arquivo, Interacao &interacao, QStrin
             pedidoAnterior = pedido;
         }
     }
-    QString motivo;
-    if (!gravaArquivoSeguro(arquivo, codificaLinhasWindows1252(linhas), &motivo)) {
-        if (erro)
-            *erro = motivo;
-        return false;
-    }
+    ResultadoExportacaoCsv r;
+    if (!gravaArquivoSeguro(arquivo, codificaLinhasWindows1252(linhas), &r.erro))
+        return r;
+    r.ok = true;
+    r.erro.clear();
     const QFileInfo info(arquivo);
     if (cancelado)
         interacao.mensagem(QStringLiteral("Tarefa cancelada pelo usuário!\nArquivo salvo parcialmente."));
@@ -106,7 +105,7 @@ bool ExpCSV(Tabela &tabela, const QString &arquivo, Interacao &interacao, QStrin
         interacao.mensagem(QStringLiteral("Dados exportados com sucesso para: \n\n")
                            + QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'))
                            + QStringLiteral("\n") + QStringLiteral("como ") + info.fileName());
-    return true;
+    return r;
 }
 
 QString NomeArquivoCSV(const QString &escolhido)
@@ -124,8 +123,7 @@ bool ExportaGradeParaCSV(Tabela &tabela, Interacao &interacao, const QString &ca
         QStringLiteral("Arquivos CSV (*.csv);;Todos os arquivos (*)"));
     if (escolhido.isEmpty())
         return false;
-    QString erro;
-    if (!ExpCSV(tabela, NomeArquivoCSV(escolhido), interacao, &erro)) {
+    if (!ExpCSV(tabela, NomeArquivoCSV(escolhido), interacao).ok) {
         interacao.mensagem(ErroExportacao, QString(), TipoMensagem::Erro);
         return false;
     }

@@ -37,9 +37,14 @@ QString LinhaValoresCSV(const Tabela &tabela, int linha);
 // "Confirma cancelamento?"; Sim stops after the current row and the rows
 // written so far are saved. The current row and the controls are restored.
 // Then the message "Dados exportados com sucesso para: ..." or "Tarefa
-// cancelada pelo usuário!\nArquivo salvo parcialmente.". Returns false (and
-// the write error in `erro`, no message) when the file could not be written.
-bool ExpCSV(Tabela &tabela, const QString &arquivo, Interacao &interacao, QString *erro = nullptr);
+// cancelada pelo usuário!\nArquivo salvo parcialmente.". When the file could
+// not be written nothing is shown and the result carries the write error.
+struct ResultadoExportacaoCsv
+{
+    bool ok = false;
+    QString erro; // "Não foi possível gravar o arquivo <arquivo>: <motivo>" when not ok
+};
+ResultadoExportacaoCsv ExpCSV(Tabela &tabela, const QString &arquivo, Interacao &interacao);
 
 // The chosen name with ".csv" appended unless its extension is exactly
 // ".csv" ("dados" -> "dados.csv", "dados.CSV" -> "dados.CSV.csv").

@@ -229,11 +229,12 @@ TEST(ListaEmpresas, CliqueLocalizaRegistroEGuardaPosicao)
     };
     for (const C &c : casos) {
         s.ListBoxEmpresas.selecionada = c.linha;
-        EXPECT_TRUE(LocalizaRegistroEmpresa(s)) << c.id;
+        const LocalizacaoEmpresa l = LocalizaRegistroEmpresa(s);
+        EXPECT_TRUE(l.localizada) << c.id;
         EXPECT_EQ(s.dm.cdsEmpresas.inteiro("ID"), c.id);
         EXPECT_EQ(s.config.PosListEmp(), c.linha);
         EXPECT_EQ(s.stEmpresaSelecionada, c.empresaSelecionada);
-        EXPECT_EQ(s.PanelPerfilEmpresa, c.perfil);
+        EXPECT_EQ(l.perfilEmpresa, c.perfil);
         EXPECT_EQ(s.cadastro.origemDados.indice, c.origem) << c.id;
         EXPECT_EQ(s.cadastro.finalidade.indice, c.finalidade) << c.id;
         EXPECT_EQ(s.cadastro.modalidade.indice, c.modalidade) << c.id;
@@ -247,9 +248,10 @@ TEST(ListaEmpresas, CliqueLocalizaRegistroEGuardaPosicao)
     s.ListBoxEmpresas.linhas[0].replace(13, 9, "       99");
     s.ListBoxEmpresas.selecionada = 0;
     catalogo.clear();
-    EXPECT_FALSE(LocalizaRegistroEmpresa(s));
+    const LocalizacaoEmpresa l = LocalizaRegistroEmpresa(s);
+    EXPECT_FALSE(l.localizada);
     EXPECT_EQ(s.stEmpresaSelecionada, "");
-    EXPECT_EQ(s.PanelPerfilEmpresa, "");
+    EXPECT_EQ(l.perfilEmpresa, "");
     EXPECT_EQ(catalogo, QList<bool>{false});
     EXPECT_EQ(s.config.PosListEmp(), 0);
 }

@@ -193,6 +193,10 @@ TEST(SelecaoEmpresa, DuploCliqueSelecionaEAbreApuracao)
     EXPECT_FALSE(s.ErroBasicoEmpresa);
     EXPECT_FALSE(s.ErroDadosEmpresa);
     EXPECT_EQ(s.stEmpresaSelecionada, "ID 3 - 1234567890179 - 1423 - COMERCIAL ÁGUA BOA LTDA");
+    EXPECT_EQ(r.perfilEmpresa, QString("Forma apuração: 1 - Simples Nacional     "
+                                       "Finalidade: 4 – Restituição ST (Art.23–Anexo XV)     "
+                                       "Modalidade: 2 - Creditamento     Motivo:3 - (III-Perecimento, furto, "
+                                       "roubo ou qualquer outro tipo de perda)"));
     EXPECT_TRUE(QFileInfo(s.pastas.DirCSV()).isDir());
 
     EXPECT_TRUE(r.abaApuracaoVisivel);
@@ -294,6 +298,7 @@ TEST(SelecaoEmpresa, DadosInvalidosMostramMensagem)
     EXPECT_EQ(a.ui.mensagens(), QStringList{esperada});
     EXPECT_TRUE(s.ErroDadosEmpresa);
     EXPECT_EQ(s.stEmpresaSelecionada, "");
+    EXPECT_EQ(r.perfilEmpresa, QString()); // cleared with the line
     EXPECT_EQ(r.abaAtiva, AbaPrincipal::Empresas);
     EXPECT_TRUE(r.selecionada);
     // Data origin "3": only the text-file tab.
@@ -436,4 +441,14 @@ TEST(SelecaoEmpresa, NomeBaseComCamposHostisFicaNaPasta)
     e.FL_IE_UNICA = "S";
     e.CD_CNPJ = "11.222.333/0001-81";
     EXPECT_EQ(RetornaNomeBaseEmpresa(e), "AE1234567890179_111_R_0048_5.20_5_DR20231231_FL33_0");
+}
+
+TEST(SelecaoEmpresa, ForaDaJanelaPrincipalNaoTocaOPainel)
+{
+    Ambiente a;
+    a.s->JanelaPrincipalAtiva = false;
+    const ResultadoSelecaoEmpresa r = a.seleciona(3);
+    EXPECT_FALSE(r.localizada);
+    EXPECT_FALSE(r.selecionada);
+    EXPECT_FALSE(r.perfilEmpresa.has_value());
 }

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
 #include <thread>
 #include <vector>
 
@@ -69,6 +74,44 @@ TEST(ResumoLote, CsvCitaProtegeECodificaOsNomes)
         const QList<QByteArray> linhas = ResumoLoteCsv(AcaoLote::Validar, {e}).split('\n');
         ASSERT_EQ(linhas.size(), 4); // header, the company, the totals, and after the last CR LF
         EXPECT_EQ(linhas.at(1), "12;;" + c.campo + ";;0;0;;;;;v\xE1lida\r");
+    }
+}
+
+// Writing the summary: the form follows the extension (any case); another
+// extension or a folder that is not there gives the message and no file.
+TEST(ResumoLote, GravacaoDevolveOResultado)
+{
+    teste::PastaTemporaria tmp;
+    EmpresaLote e;
+    e.id = 7;
+    e.nome = QStringLiteral("Comércio Ação Ltda");
+    e.situacao = SituacaoEmpresaLote::Concluida;
+    const QList<EmpresaLote> empresas{e};
+    const QDateTime momento(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const QString semPasta = tmp.arquivo(QStringLiteral("nao/existe/r.csv"));
+    const struct
+    {
+        QString caminho;
+        QByteArray conteudo; // empty: nothing written
+        QString erro;        // the message's start
+    } casos[] = {
+        {tmp.arquivo(QStringLiteral("r.csv")), ResumoLoteCsv(AcaoLote::Gerar, empresas), QString()},
+        {tmp.arquivo(QStringLiteral("r.HTM")), ResumoLoteHtml(AcaoLote::Gerar, empresas, momento), QString()},
+        {tmp.arquivo(QStringLiteral("r.txt")), QByteArray(),
+         QStringLiteral("Não foi possível gravar o arquivo ") + tmp.arquivo(QStringLiteral("r.txt"))
+             + QStringLiteral(": use a extensão .html ou .csv")},
+        {semPasta, QByteArray(), QStringLiteral("Não foi possível gravar o arquivo ") + semPasta + ": "},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caminho.toStdString());
+        const ResultadoGravacaoResumo r = GravaResumoLote(c.caminho, AcaoLote::Gerar, empresas, momento);
+        EXPECT_EQ(r.ok, c.erro.isEmpty());
+        EXPECT_TRUE(r.erro.startsWith(c.erro)) << r.erro.toStdString();
+        EXPECT_EQ(r.erro.isEmpty(), c.erro.isEmpty());
+        QFile f(c.caminho);
+        EXPECT_EQ(f.exists(), !c.conteudo.isEmpty());
+        if (!c.conteudo.isEmpty() && f.open(QIODevice::ReadOnly))
+            EXPECT_EQ(f.readAll(), c.conteudo);
     }
 }
 

@@ -57,11 +57,32 @@ TEST(Sessao, AmbienteDasEmpresasAlteraASessao)
 
     a.MaiorID = 41;
     a.ListBoxEmpresas.linhas = QStringList{"linha"};
-    a.PanelPerfilEmpresa = QStringLiteral("Perfil ção");
+    a.stEmpresaSelecionada = QStringLiteral("ID 1 - ção");
     a.JanelaPrincipalAtiva = false;
     EXPECT_EQ(s.regras.MaiorID, 41);
     EXPECT_EQ(s.ListBoxEmpresas.linhas, QStringList{"linha"});
-    EXPECT_EQ(s.PanelPerfilEmpresa, QStringLiteral("Perfil ção"));
+    EXPECT_EQ(s.stEmpresaSelecionada, QStringLiteral("ID 1 - ção"));
     EXPECT_FALSE(s.regras.tela.janelaPrincipalAtiva);
     EXPECT_EQ(&a.ui(), &ui);
+}
+
+// The selected-company line is one value: what the register writes is what
+// the table rules' delete message names, with no window to copy it across.
+TEST(Sessao, LinhaDaEmpresaSelecionadaEhUmSoValor)
+{
+    PastaTemporaria pasta;
+    InteracaoRoteirizada ui;
+    Sessao s(Pastas(pasta.caminho()), ui);
+    const AmbienteEmpresas a = s;
+    const QString linha = QStringLiteral("ID 2 - 1234567890123 - 1110 - AÇÃO & CIA");
+
+    a.stEmpresaSelecionada = linha;
+    EXPECT_EQ(s.regras.tela.textoEmpresaSelecionada, linha);
+    s.regras.EmpresaDepoisDeExcluir(s.dm.cdsEmpresas);
+    ASSERT_FALSE(ui.mensagens().isEmpty());
+    EXPECT_TRUE(ui.mensagens().last().startsWith(linha + QStringLiteral("\n\nexcluído com sucesso!")))
+        << ui.mensagens().last().toStdString();
+
+    s.regras.tela.textoEmpresaSelecionada.clear();
+    EXPECT_TRUE(s.stEmpresaSelecionada.isEmpty());
 }

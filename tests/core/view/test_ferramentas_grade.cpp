@@ -82,7 +82,7 @@ TEST(ExpCSV, BytesExatosEMensagem)
     g.t.vaiParaLinha(1);
     PastaTemporaria pasta;
     const QString arquivo = pasta.arquivo(QStringLiteral("dados.csv"));
-    ASSERT_TRUE(ExpCSV(g.t, arquivo, g.io));
+    ASSERT_TRUE(ExpCSV(g.t, arquivo, g.io).ok);
     const QByteArray esperado = "C\xF3" "digo|CNPJ|Quantidade|Itens|Data|\r\n"
                                 "A\xE7\xE3o! teste|'11222333000181|0,1000|3||\r\n"
                                 "'1234567890123|123|0,2000|1||\r\n"
@@ -101,7 +101,7 @@ TEST(ExpCSV, CancelamentoConfirmadoSalvaParcialmente)
     g.io.cancela(); // the request stands from the first row on
     g.io.enfileiraResposta(Botao::Sim);
     PastaTemporaria pasta;
-    ASSERT_TRUE(ExpCSV(g.t, pasta.arquivo(QStringLiteral("p.csv")), g.io));
+    ASSERT_TRUE(ExpCSV(g.t, pasta.arquivo(QStringLiteral("p.csv")), g.io).ok);
     EXPECT_EQ(g.io.perguntas(), QStringList{QStringLiteral("Confirma cancelamento?")});
     EXPECT_EQ(g.io.eventos().at(0).titulo, QStringLiteral("Interrupção de Tarefa"));
     const QByteArray gravado = pasta.le(QStringLiteral("p.csv"));
@@ -115,7 +115,7 @@ TEST(ExpCSV, CancelamentoRecusadoPerguntaUmaVezEExportaTudo)
     g.io.cancela();
     g.io.enfileiraResposta(Botao::Nao);
     PastaTemporaria pasta;
-    ASSERT_TRUE(ExpCSV(g.t, pasta.arquivo(QStringLiteral("p.csv")), g.io));
+    ASSERT_TRUE(ExpCSV(g.t, pasta.arquivo(QStringLiteral("p.csv")), g.io).ok);
     EXPECT_EQ(g.io.perguntas().size(), 1);
     EXPECT_EQ(pasta.le(QStringLiteral("p.csv")).count("\r\n"), 4);
 }
@@ -124,7 +124,11 @@ TEST(ExpCSV, FalhaDeGravacaoNaoDeixaArquivoNemApagaOAnterior)
 {
     Grade g;
     PastaTemporaria pasta;
-    EXPECT_FALSE(ExpCSV(g.t, pasta.arquivo(QStringLiteral("nao/existe/x.csv")), g.io));
+    const ResultadoExportacaoCsv r = ExpCSV(g.t, pasta.arquivo(QStringLiteral("nao/existe/x.csv")), g.io);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.erro.startsWith(QStringLiteral("Não foi possível gravar o arquivo ")
+                                  + pasta.arquivo(QStringLiteral("nao/existe/x.csv")) + ": "))
+        << r.erro.toStdString();
     EXPECT_TRUE(g.io.mensagens().isEmpty());
 
     // The menu action: the save dialog's name gets ".csv"; a failure shows the message.
