@@ -110,6 +110,20 @@ ExecucaoCli executa(const QString &programa, const QStringList &argumentos)
     return quorvel::teste::executaPrograma(programa, argumentos);
 }
 
+// The rows a Python script printed as a JSON list of lists of texts.
+QList<QStringList> linhasDoPython(const ExecucaoCli &e)
+{
+    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
+    QList<QStringList> linhas;
+    for (const QJsonValue &linha : QJsonDocument::fromJson(e.saida.toUtf8()).array()) {
+        QStringList celulas;
+        for (const QJsonValue &c : linha.toArray())
+            celulas << c.toString();
+        linhas << celulas;
+    }
+    return linhas;
+}
+
 // The cells of every row of a CSV file read by Python's csv module as
 // Windows-1252 with ";".
 QList<QStringList> leCsv(const QString &caminho)
@@ -121,15 +135,7 @@ QList<QStringList> leCsv(const QString &caminho)
                         "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
                         "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
          caminho});
-    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
-    QList<QStringList> linhas;
-    for (const QJsonValue &linha : QJsonDocument::fromJson(e.saida.toUtf8()).array()) {
-        QStringList celulas;
-        for (const QJsonValue &c : linha.toArray())
-            celulas << c.toString();
-        linhas << celulas;
-    }
-    return linhas;
+    return linhasDoPython(e);
 }
 
 // The page as headless Chromium leaves it after its scripts ran, and what the
@@ -171,15 +177,7 @@ QList<QStringList> linhasDaTabela(const PastaTemporaria &pasta, const QString &d
                         "p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read())\n"
                         "print(json.dumps(p.linhas))\n"),
          arquivo});
-    EXPECT_EQ(e.codigo, 0) << e.erros.toStdString();
-    QList<QStringList> linhas;
-    for (const QJsonValue &linha : QJsonDocument::fromJson(e.saida.toUtf8()).array()) {
-        QStringList celulas;
-        for (const QJsonValue &c : linha.toArray())
-            celulas << c.toString();
-        linhas << celulas;
-    }
-    return linhas;
+    return linhasDoPython(e);
 }
 
 // A CSV cell as the summary's text: the "'" that keeps a formula character
