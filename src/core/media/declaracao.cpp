@@ -595,8 +595,12 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
             }
         }
         acumulaTotais(t, totais);
-        if (r.slErros.size() <= 2)
+        if (r.slErros.size() <= 2) {
+            if (r.fimItens == 0)
+                r.inicioItens = r.dados.size();
             acrescentaRegistro(r.dados, t, colunas, textos);
+            r.fimItens = r.dados.size();
+        }
     }
 
     if (contexto.totais)
@@ -792,7 +796,8 @@ QString MensagemDocumentoGrandeDemais(qint64 tamanho)
 }
 
 bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool showMessage,
-                              const DadosDeclaracao &dados, Interacao &interacao)
+                              const DadosDeclaracao &dados, Interacao &interacao, qsizetype inicioLimpo,
+                              qsizetype fimLimpo)
 {
     // W3, W4 and the W5 rewrite, on the bytes: the header lines and the data
     // lose the whitespace between elements, as a DOM load and save does.
@@ -801,7 +806,7 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     static const QByteArray fechaCabecalho("</cabecalho>");
     const qsizetype posFecha = cabecalho.lastIndexOf(fechaCabecalho);
     cabecalho.truncate(posFecha); // everything up to the end of complemento
-    RemoveEspacosEntreElementos(dataText);
+    RemoveEspacosEntreElementos(dataText, inicioLimpo, fimLimpo);
 
     static const QByteArray meio("</cabecalho><dados>");
     static const QByteArray final_("</dados></arquivo>\r\n");

@@ -142,6 +142,10 @@ struct ResultadoDadosXML
     QStringList slErros;     // the error report (two heading lines + errors)
     bool cancelado = false;  // the user asked to stop; nothing to write
     int itensAlterados = 0;  // items whose values the item check changed (posted)
+    // The bytes of `dados` holding the items, written with no whitespace
+    // between their elements (empty when there are none).
+    qsizetype inicioItens = 0;
+    qsizetype fimItens = 0;
     bool temErros() const { return slErros.size() > 2; }
 };
 
@@ -200,9 +204,13 @@ QString MensagemDocumentoGrandeDemais(qint64 tamanho);
 //  - With `showMessage`: status "Concluído!" and the "Arquivo XML gerado como"
 //    message.
 // `dataText` is ISO-8859-1 markup (pass it with std::move: it is edited in
-// place). Returns true when written.
+// place). [inicioLimpo, fimLimpo) of `dataText` may name the run of items
+// already free of whitespace between elements (ResultadoDadosXML::inicioItens
+// and fimItens), which the rewrite then leaves unscanned. Returns true when
+// written.
 bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool showMessage,
-                              const DadosDeclaracao &dados, Interacao &interacao);
+                              const DadosDeclaracao &dados, Interacao &interacao, qsizetype inicioLimpo = 0,
+                              qsizetype fimLimpo = 0);
 
 // The element written into `cabecalho` with the digest.
 QByteArray ElementoVerificadorIntegridade(const QString &digesto);

@@ -112,7 +112,7 @@ char *EscreveCDataXml(char *p, QStringView texto)
     char *const inicio = p;
     bool aberta = false;
     int colchetes = 0; // "]" at the end of the open section
-    paraCadaCodigo(texto, [&](char32_t c) {
+    const auto escreveCodigo = [&](char32_t c) {
         if (byteDireto(c)) {
             if (!aberta) {
                 p = copia(p, "<![CDATA[", 9);
@@ -132,7 +132,34 @@ char *EscreveCDataXml(char *p, QStringView texto)
             }
             p = escreveReferencia(p, c);
         }
-    });
+    };
+    const char16_t *u = texto.utf16();
+    const char16_t *const fim = u + texto.size();
+    while (u < fim) {
+        if (aberta) {
+            // Within an open section a run of ordinary characters (neither
+            // "]" nor ">") is copied as it stands.
+            const char16_t *r = u;
+            while (r < fim) {
+                const char16_t c = *r;
+                if (!((c >= 0x20 && c < 0x7F && c != ']' && c != '>') || (c >= 0xA0 && c <= 0xFF)))
+                    break;
+                *p++ = char(c);
+                ++r;
+            }
+            if (r != u) {
+                colchetes = 0;
+                u = r;
+                continue;
+            }
+        }
+        char32_t c = *u++;
+        if (c >= 0xD800 && c <= 0xDBFF && u < fim && *u >= 0xDC00 && *u <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*u) - 0xDC00);
+            ++u;
+        }
+        escreveCodigo(c);
+    }
     if (aberta)
         p = copia(p, "]]>", 3);
     else if (p == inicio)
@@ -288,7 +315,7 @@ QString FormataDecimalXml(const Decimal &valor)
     return t;
 }
 
-void RemoveEspacosEntreElementos(QByteArray &bytes)
+void RemoveEspacosEntreElementos(QByteArray &bytes, qsizetype inicioLimpo, qsizetype fimLimpo)
 {
     char *dados = bytes.data(); // detaches once
     const qsizetype n = bytes.size();
@@ -319,7 +346,13 @@ void RemoveEspacosEntreElementos(QByteArray &bytes)
         return n;
     };
 
+    const bool temLimpo = inicioLimpo >= 0 && inicioLimpo < fimLimpo && fimLimpo <= n;
     while (l < n) {
+        if (temLimpo && l == inicioLimpo && dados[l] == '<') {
+            depoisDaDeclaracao = false;
+            copia(fimLimpo);
+            continue;
+        }
         if (dados[l] == '<') {
             depoisDaDeclaracao = false;
             qsizetype fim;

@@ -70,6 +70,9 @@ inline void AcrescentaBytes(QByteArray &saida, const QByteArray &bytes)
 // after an XML declaration at the start. `bytes` must begin and
 // end outside any markup (a piece of a document that starts at a "<" of a
 // tag and ends after a ">", or a whole document).
-void RemoveEspacosEntreElementos(QByteArray &bytes);
+// [inicioLimpo, fimLimpo), when not empty, is a run of whole elements known
+// to hold no whitespace-only text (it starts at a "<" and ends after a ">"):
+// it is moved as it stands instead of being scanned again.
+void RemoveEspacosEntreElementos(QByteArray &bytes, qsizetype inicioLimpo = 0, qsizetype fimLimpo = 0);
 
 } // namespace quorvel

@@ -242,7 +242,8 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         // The document, sealed, replaces the previous one when the user agrees.
         r.slErros.clear();
         const bool gravou =
-            GravaCabecalhoArquivoXML(dados.ArquivoEstoque_Xml, std::move(conteudo.dados), true, dados, interacao);
+            GravaCabecalhoArquivoXML(dados.ArquivoEstoque_Xml, std::move(conteudo.dados), true, dados, interacao,
+                                     conteudo.inicioItens, conteudo.fimItens);
         r.desfecho = gravou ? DesfechoGeracao::Gravada : DesfechoGeracao::SubstituicaoRecusada;
     } catch (const ErroMidia &e) {
         r.mensagemErro = e.mensagem();

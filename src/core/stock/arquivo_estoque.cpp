@@ -594,11 +594,14 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
             if (iRegistro >= 0)
                 carga.defineInteiro(iRegistro, i);
             const QStringView resto(linha);
+            const char16_t *const u = resto.utf16();
+            const qsizetype tamanho = resto.size();
             qsizetype inicio = 0;
-            for (int k = 0; k < indices.size() && inicio <= resto.size(); ++k) {
-                qsizetype fim = resto.indexOf(QLatin1Char('|'), inicio);
-                if (fim < 0)
-                    fim = resto.size();
+            for (int k = 0; k < indices.size() && inicio <= tamanho; ++k) {
+                // The next "|" by a plain loop: values are short.
+                qsizetype fim = inicio;
+                while (fim < tamanho && u[fim] != u'|')
+                    ++fim;
                 const QStringView bruto = resto.mid(inicio, fim - inicio);
                 inicio = fim + 1;
                 const int campo = indices.at(k);

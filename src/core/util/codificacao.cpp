@@ -1,5 +1,7 @@
 #include "util/codificacao.h"
 
+#include <cstring>
+
 namespace quorvel {
 
 namespace {
@@ -28,12 +30,30 @@ int byteWindows1252(char16_t u)
 
 QString decodificaWindows1252(const QByteArray &bytes)
 {
-    QString r(bytes.size(), Qt::Uninitialized);
-    QChar *saida = r.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes.at(i));
-        saida[i] = QChar(b >= 0x80 && b <= 0x9F ? kFaixa80a9F[b - 0x80] : char16_t(b));
+    // Every byte outside 0x80-0x9F is its own code point (Qt's Latin-1
+    // conversion does those in bulk); the few in that range are mapped after.
+    QString r = QString::fromLatin1(QByteArrayView(bytes));
+    char16_t *saida = reinterpret_cast<char16_t *>(r.data());
+    const unsigned char *entrada = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const auto corrige = [&](qsizetype i) {
+        const unsigned char b = entrada[i];
+        if (b >= 0x80 && b <= 0x9F)
+            saida[i] = kFaixa80a9F[b - 0x80];
+    };
+    qsizetype i = 0;
+    // Eight bytes at a time: a group with no byte of 0x80 or above (most of
+    // a text) has nothing to map.
+    for (; i + 8 <= n; i += 8) {
+        quint64 grupo;
+        std::memcpy(&grupo, entrada + i, sizeof grupo);
+        if ((grupo & 0x8080808080808080ULL) == 0)
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k)
+            corrige(k);
     }
+    for (; i < n; ++i)
+        corrige(i);
     return r;
 }
 

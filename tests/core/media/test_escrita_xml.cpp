@@ -189,4 +189,104 @@ TEST(EscritaXml, ReescritaAchaOFimDeCadaMarcaComAtributosEntreAspas)
     }
 }
 
+// A run of items named as already clean is moved as it stands: the result is
+// the one the full scan gives, whatever whitespace surrounds the run.
+TEST(EscritaXml, ReescritaComFaixaLimpaDaOMesmoResultado)
+{
+    const QByteArray itens = "<registro><a><![CDATA[x  y]]></a><b>1,50</b><c></c>"
+                             "<d><![CDATA[p]]]]><![CDATA[>q]]></d></registro><registro><a><![CDATA[]]></a>"
+                             "<e>01/02/2026 10:11:12</e></registro>";
+    const struct
+    {
+        QByteArray antes, depois;
+    } casos[] = {
+        {"<empresa>\r\n  <n>1</n>\r\n</empresa>\r\n", "<totalgeral>\r\n<t>2</t>\r\n</totalgeral>\r\n"},
+        {"<empresa><n>1</n></empresa>", "<totalgeral><t>2</t></totalgeral>"},
+        {"<x>\r\n", "\r\n</x>"},
+        {"", ""},
+        {"<p>texto</p>", "  "},
+    };
+    for (const auto &c : casos) {
+        QByteArray esperado = c.antes + itens + c.depois;
+        RemoveEspacosEntreElementos(esperado);
+        QByteArray doc = c.antes + itens + c.depois;
+        RemoveEspacosEntreElementos(doc, c.antes.size(), c.antes.size() + itens.size());
+        EXPECT_EQ(doc, esperado) << c.antes.constData();
+    }
+    // A range that does not start at a tag the scan reaches is not used.
+    QByteArray doc = "<a>\r\n<b>\r\n</b>\r\n</a>";
+    RemoveEspacosEntreElementos(doc, 1, 8);
+    EXPECT_EQ(doc, QByteArray("<a><b></b></a>"));
+}
+
+// The CDATA form, written code point by code point: the bytes every text of
+// a small alphabet must come out as (ordinary runs, "]" and ">" in every
+// order, Latin-1 and non-Latin-1 letters, a control, a lone surrogate and a
+// pair).
+QByteArray cdataDeReferencia(const QString &texto)
+{
+    QByteArray b;
+    bool aberta = false;
+    int colchetes = 0;
+    QList<uint> codigos; // lone surrogates kept as themselves
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t u = texto.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+            codigos << QChar::surrogateToUcs4(u, texto.at(i + 1).unicode());
+            ++i;
+        } else {
+            codigos << u;
+        }
+    }
+    for (uint c : codigos) {
+        const bool direto = (c >= 0x20 && c < 0x7F) || c == 0x09 || c == 0x0A || (c >= 0xA0 && c <= 0xFF);
+        const bool permitido = c < 0x20 ? (c == 0x09 || c == 0x0A || c == 0x0D)
+                                        : !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
+        if (direto) {
+            if (!aberta) {
+                b += "<![CDATA[";
+                aberta = true;
+                colchetes = 0;
+            } else if (c == '>' && colchetes >= 2) {
+                b += "]]><![CDATA[";
+                colchetes = 0;
+            }
+            b += char(c);
+            colchetes = c == ']' ? colchetes + 1 : 0;
+        } else if (permitido) {
+            if (aberta)
+                b += "]]>";
+            aberta = false;
+            b += "&#" + QByteArray::number(c) + ';';
+        }
+    }
+    if (aberta)
+        b += "]]>";
+    else if (b.isEmpty())
+        b += "<![CDATA[]]>";
+    return b;
+}
+
+TEST(EscritaXml, CDataDeCadaTextoCurtoIgualAoCodigoACodigo)
+{
+    const char16_t alfabeto[] = {u'a', u']', u'>', u'\u00E9', u'\u2013', u'\u0002', u'\r', 0xD800, 0xDE00};
+    constexpr int k = int(sizeof alfabeto / sizeof alfabeto[0]);
+    int casos = 0;
+    for (int tamanho = 0; tamanho <= 5; ++tamanho) {
+        int total = 1;
+        for (int i = 0; i < tamanho; ++i)
+            total *= k;
+        for (int n = 0; n < total; ++n) {
+            QString texto;
+            for (int i = 0, resto = n; i < tamanho; ++i, resto /= k)
+                texto += QChar(alfabeto[resto % k]);
+            QByteArray b;
+            AcrescentaCDataXml(b, texto);
+            ASSERT_EQ(b, cdataDeReferencia(texto)) << texto.toStdString();
+            ++casos;
+        }
+    }
+    EXPECT_GT(casos, 60000);
+}
+
 } // namespace

@@ -17,6 +17,25 @@ TEST(Codificacao, TodoByteIdaEVolta)
     EXPECT_TRUE(ok);
 }
 
+// A byte of 0x80-0x9F is mapped wherever it sits in a longer text (in a
+// group of eight or in the tail), beside plain and accented bytes.
+TEST(Codificacao, Faixa80a9FEmQualquerPosicao)
+{
+    for (int tamanho : {1, 7, 8, 9, 16, 23}) {
+        for (int pos = 0; pos < tamanho; ++pos) {
+            QByteArray b(tamanho, 'a');
+            QString esperado(tamanho, QLatin1Char('a'));
+            b[pos] = '\x96';
+            esperado[pos] = QChar(0x2013);
+            if (pos + 1 < tamanho) {
+                b[pos + 1] = '\xE7';
+                esperado[pos + 1] = QChar(0xE7);
+            }
+            EXPECT_EQ(decodificaWindows1252(b), esperado) << tamanho << " " << pos;
+        }
+    }
+}
+
 TEST(Codificacao, CaracteresConhecidos)
 {
     struct Caso { char16_t unicode; unsigned char byte; };
