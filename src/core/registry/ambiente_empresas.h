@@ -4,9 +4,9 @@
 // tables, the parameters document and the registration-screen choices, the
 // user's interaction, and the state of the selected company. The company
 // list itself is the main window's: the routines that need its selected line
-// take the list as input and return a rebuilt one. The session hands it out (Sessao::ambienteEmpresas); it
-// holds references only, so it is passed by value and every change lands in
-// the session's own values.
+// take the list as input and return a rebuilt one. The session hands it out
+// (Sessao::ambienteEmpresas); it holds references only, so it is passed by
+// value and every change lands in the session's own values.
 
 #include "base/config_ini.h"
 #include "base/interacao.h"

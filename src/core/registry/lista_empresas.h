@@ -105,10 +105,10 @@ ListaEmpresasGerada GeraListaEmpresas(AmbienteEmpresas sessao, int selecionadaAn
 std::optional<ListaEmpresasGerada> AtualizaListaEmpresas(AmbienteEmpresas sessao, int selecionadaAntes);
 
 // `LocalizaRegistroEmpresa`: makes the record of the list's selected line
-// current (runs on every click on a line). When found: the "Finalidade" parameter tab
-// comes to the front, the media catalogue hook runs, the registration choices
-// follow the record, the selected-company line is filled and the parameter
-// panel's text returned. When not found the line is cleared and the panel
+// current (runs on every click on a line). When found: the "Finalidade"
+// parameter tab comes to the front, the media catalogue hook runs, the
+// registration choices follow the record, the selected-company line is filled
+// and the parameter panel's text returned. When not found the line is cleared and the panel
 // returned empty. Either way the line's position is
 // stored in "PosListEmp" and the active rules are switched on. No company
 // data error is pending afterwards.
