@@ -20,6 +20,10 @@ struct ContextoValidacaoEstoque
     QStringList *avisos = nullptr;  // notices kept apart from the errors
     QDateTime agora;                // the moment in the heading (now when invalid)
     QString versao;                 // the version in the heading (VersaoAtual() when empty)
+    // From this many items on (with a second core and no hint strip) the
+    // mode 2 check runs in two halves on two threads; the report and the
+    // rows end exactly as one pass would leave them.
+    int itensParaDividir = 2000;
 };
 
 // The two heading lines of the error report: the selected-company line +
