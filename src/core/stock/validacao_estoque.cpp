@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -139,6 +140,27 @@ private:
     size_t m_primeira = 0;
 };
 
+// What the checks showed in the hint strip, kept to be shown in order later
+// (an empty text with `limpaTipo`: the "Indicador do Tipo:" choice cleared).
+struct DicaItem
+{
+    int linha = 0;
+    bool limpaTipo = false;
+    QString texto;
+};
+
+class PainelDicaGravado : public PainelDica
+{
+public:
+    explicit PainelDicaGravado(std::vector<DicaItem> &dicas) : m_dicas(dicas) {}
+    void exibeDica(const QString &texto) override { m_dicas.push_back({linha, false, texto}); }
+    void limpaIndicadorTipo() override { m_dicas.push_back({linha, true, QString()}); }
+    int linha = 0;
+
+private:
+    std::vector<DicaItem> &m_dicas;
+};
+
 // The checks of a run of consecutive items, as one pass would make them.
 struct ChecagemFaixa
 {
@@ -146,36 +168,69 @@ struct ChecagemFaixa
     QStringList linhas;           // error lines in item order
     std::vector<int> fim;         // per item checked: linhas.size() after it
     std::vector<EscritaItem> escritas;
+    std::vector<DicaItem> dicas;
     QStringList avisos;           // notices (empty NCM table), each once
+
+    int itens() const { return int(fim.size()); }
+    void limpa(int inicio)
+    {
+        de = inicio;
+        linhas.clear();
+        fim.clear();
+        escritas.clear();
+        dicas.clear();
+        avisos.clear();
+    }
 };
 
 class VerificadorFaixa
 {
 public:
     VerificadorFaixa(Tabela &t, const ContextoRegrasItem &regras, ChecagemFaixa &faixa)
-        : m_faixa(faixa), m_item(t, faixa.escritas), m_regras(comAvisos(regras, faixa)), m_verificador(2, m_item, m_regras)
+        : m_faixa(faixa)
+        , m_item(t, faixa.escritas)
+        , m_dica(faixa.dicas)
+        , m_regras(paraFaixa(regras, faixa, m_dica))
+        , m_verificador(2, m_item, m_regras)
     {
     }
     // Checks the next item of the run.
     void verificaProximo()
     {
-        m_item.defineLinha(m_faixa.de + int(m_faixa.fim.size()));
+        const int linha = m_faixa.de + m_faixa.itens();
+        m_item.defineLinha(linha);
+        m_dica.linha = linha;
         m_verificador.verifica(m_faixa.linhas);
         m_faixa.fim.push_back(int(m_faixa.linhas.size()));
     }
 
 private:
-    static ContextoRegrasItem comAvisos(ContextoRegrasItem regras, ChecagemFaixa &faixa)
+    static ContextoRegrasItem paraFaixa(ContextoRegrasItem regras, ChecagemFaixa &faixa, PainelDicaGravado &dica)
     {
         if (regras.avisos)
             regras.avisos = &faixa.avisos;
+        if (regras.dica)
+            regras.dica = &dica;
         return regras;
     }
     ChecagemFaixa &m_faixa;
     RegistroItemLinha m_item;
+    PainelDicaGravado m_dica;
     ContextoRegrasItem m_regras;
     VerificadorItens m_verificador;
 };
+
+// Lookups that build their index at the first query build it now, before
+// two threads query them.
+void preparaConsultas(const ContextoRegrasItem &regras)
+{
+    if (regras.ncm) {
+        regras.ncm->vazia();
+        regras.ncm->localiza(QString(), nullptr);
+    }
+    if (regras.fem)
+        regras.fem->RetornaParametrosFEM(QString());
+}
 
 // The mode 2 pass over `total` rows in two halves: the second half on another
 // thread while this one checks the first and reports progress at the same
@@ -185,14 +240,7 @@ private:
 void verificaEmDuasMetades(Tabela &estoque, const ContextoRegrasItem &regras, int total, Interacao *ui,
                            QStringList &slErros, ResultadoValidacaoEstoque &r)
 {
-    // Lookups that build their index at the first query build it now, before
-    // two threads query them.
-    if (regras.ncm) {
-        regras.ncm->vazia();
-        regras.ncm->localiza(QString(), nullptr);
-    }
-    if (regras.fem)
-        regras.fem->RetornaParametrosFEM(QString());
+    preparaConsultas(regras);
 
     const int metade = total / 2;
     ChecagemFaixa primeira;
@@ -292,6 +340,107 @@ void verificaEmDuasMetades(Tabela &estoque, const ContextoRegrasItem &regras, in
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+struct VerificacaoAntecipadaItens::Faixas
+{
+    ChecagemFaixa primeira;
+    ChecagemFaixa segunda;
+    bool prontas = false;
+    int fimPrimeira() const { return primeira.de + primeira.itens(); }
+    int fimSegunda() const { return segunda.de + segunda.itens(); }
+};
+
+VerificacaoAntecipadaItens::VerificacaoAntecipadaItens(Tabela &estoque, const ContextoRegrasItem &regras)
+    : m_estoque(estoque), m_regras(regras), m_faixas(std::make_unique<Faixas>())
+{
+}
+
+VerificacaoAntecipadaItens::~VerificacaoAntecipadaItens() = default;
+
+void VerificacaoAntecipadaItens::verifica(int posicao, QStringList &erros)
+{
+    const int linha = posicao - 1;
+    Faixas &f = *m_faixas;
+    // A pass starts at the first item again: what was checked ahead for an
+    // earlier pass is not used.
+    const bool naPrimeira = f.prontas && linha > 0 && linha >= f.primeira.de && linha < f.fimPrimeira();
+    const bool naSegunda = f.prontas && linha > 0 && linha >= f.segunda.de && linha < f.fimSegunda();
+    if (!naPrimeira && !naSegunda) {
+        // The next run of items from this one, the second half on another
+        // thread; the table is only read until both halves are done.
+        const int total = m_estoque.quantidade();
+        const int ate = qMin(total, linha + qMax(1, m_itensPorVez));
+        const int metade = linha + (ate - linha) / 2;
+        f.primeira.limpa(linha);
+        f.segunda.limpa(metade);
+        const bool emDuas = metade > linha && QThread::idealThreadCount() > 1;
+        if (emDuas) {
+            preparaConsultas(m_regras);
+            std::thread outra([&]() {
+                try {
+                    VerificadorFaixa v(m_estoque, m_regras, f.segunda);
+                    for (int l = metade; l < ate; ++l)
+                        v.verificaProximo();
+                } catch (...) {
+                    // What is missing is checked below on this thread.
+                }
+            });
+            try {
+                VerificadorFaixa v(m_estoque, m_regras, f.primeira);
+                for (int l = linha; l < metade; ++l)
+                    v.verificaProximo();
+            } catch (...) {
+                outra.join();
+                throw;
+            }
+            outra.join();
+        } else {
+            VerificadorFaixa v(m_estoque, m_regras, f.primeira);
+            for (int l = linha; l < metade; ++l)
+                v.verificaProximo();
+        }
+        if (f.fimSegunda() < ate) {
+            VerificadorFaixa v(m_estoque, m_regras, f.segunda);
+            for (int l = f.fimSegunda(); l < ate; ++l)
+                v.verificaProximo();
+        }
+        f.prontas = true;
+    }
+
+    ChecagemFaixa &c = (linha >= f.primeira.de && linha < f.fimPrimeira()) ? f.primeira : f.segunda;
+    const int k = linha - c.de;
+    const int inicio = k > 0 ? c.fim[size_t(k - 1)] : 0;
+    for (int j = inicio; j < c.fim[size_t(k)]; ++j)
+        erros.append(c.linhas.at(j));
+    if (m_regras.avisos)
+        for (const QString &aviso : c.avisos)
+            if (!m_regras.avisos->contains(aviso))
+                m_regras.avisos->append(aviso);
+    if (m_regras.dica) {
+        auto d = std::lower_bound(c.dicas.cbegin(), c.dicas.cend(), linha,
+                                  [](const DicaItem &x, int l) { return x.linha < l; });
+        for (; d != c.dicas.cend() && d->linha == linha; ++d) {
+            if (d->limpaTipo)
+                m_regras.dica->limpaIndicadorTipo();
+            else
+                m_regras.dica->exibeDica(d->texto);
+        }
+    }
+    auto e = std::lower_bound(c.escritas.cbegin(), c.escritas.cend(), linha,
+                              [](const EscritaItem &x, int l) { return x.linha < l; });
+    if (e != c.escritas.cend() && e->linha == linha) {
+        if (!m_item)
+            m_item = std::make_unique<RegistroItemTabela>(m_estoque);
+        for (; e != c.escritas.cend() && e->linha == linha; ++e) {
+            if (e->texto)
+                m_item->gravaTextoEm(e->campo, e->textoValor);
+            else
+                m_item->gravaValorEm(e->campo, e->valor);
+        }
+    }
+}
 
 ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoque,
                                              const ContextoValidacaoEstoque &ctx, QStringList &slErros)

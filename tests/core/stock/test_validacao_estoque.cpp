@@ -208,13 +208,10 @@ struct PassagemModo2
 };
 
 // `quantidade` purpose-11 items with errors, descriptions to fill, empty
-// numbers to zero and margins to raise spread over the whole table (the items
-// around the middle all carry errors), checked with the given threshold for
-// the two halves; `cancelarApos` progress calls (-1: never) before a
-// cancellation that is confirmed.
-PassagemModo2 passagemModo2(int quantidade, int itensParaDividir, int cancelarApos = -1, bool tabelaNcm = true)
+// numbers to zero, margins to raise and items without values spread over the
+// whole table (the items around the middle and the last one carry errors).
+void acrescentaItensVariados(AmbienteEstoqueTeste &a, int quantidade)
 {
-    AmbienteEstoqueTeste a(QStringLiteral("11"));
     using Item = QList<QPair<QString, QString>>;
     const QList<Item> modelos = {
         {{"CD_SPED", "A"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "3"},
@@ -226,12 +223,35 @@ PassagemModo2 passagemModo2(int quantidade, int itensParaDividir, int cancelarAp
         {{"CD_SPED", ""}, {"CD_NCM", "22021000"}, {"CD_EAN13", "78A"}, {"TP_UNIDADE", ""}},
         {{"CD_SPED", "E"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "KG"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "1"},
          {"VR_UNITARIO_PMPF", "1"}, {"ALQ_ICMS_ST", "0,5"}, {"PC_MVA", "3"}, {"VR_BC_ST", "-2"}},
+        {{"CD_SPED", "F"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}},
     };
     const int meio = quantidade / 2;
     for (int i = 0; i < quantidade; ++i) {
         const int modelo = std::abs(i - meio) <= 2 || i == quantidade - 1 ? 2 + (i % 2) : (i * 7) % modelos.size();
         a.acrescenta(Item{{"NR_REGISTRO", QString::number(i + 1)}} + modelos.at(modelo));
     }
+}
+
+// Every cell of every row of the view ("<nulo>" for a null).
+QList<QStringList> celulas(Tabela &t)
+{
+    QList<QStringList> r;
+    for (int l = 0; l < t.quantidade(); ++l) {
+        QStringList v;
+        for (int c = 0; c < t.quantidadeCampos(); ++c)
+            v << (t.registro(l).nulo(c) ? QStringLiteral("<nulo>") : t.registro(l).texto(c));
+        r << v;
+    }
+    return r;
+}
+
+// The items of acrescentaItensVariados checked with the given threshold for
+// the two halves; `cancelarApos` progress calls (-1: never) before a
+// cancellation that is confirmed.
+PassagemModo2 passagemModo2(int quantidade, int itensParaDividir, int cancelarApos = -1, bool tabelaNcm = true)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("11"));
+    acrescentaItensVariados(a, quantidade);
     ConsultaNcmMapa ncm;
     ncm.adiciona("22021000", "Águas\tminerais");
     ConsultaFemLista fem;
@@ -257,12 +277,7 @@ PassagemModo2 passagemModo2(int quantidade, int itensParaDividir, int cancelarAp
     Tabela &t = a.estoque();
     EXPECT_FALSE(t.emEdicao());
     EXPECT_EQ(t.linhaAtual(), 0);
-    for (int l = 0; l < t.quantidade(); ++l) {
-        QStringList v;
-        for (int c = 0; c < t.quantidadeCampos(); ++c)
-            v << (t.registro(l).nulo(c) ? QStringLiteral("<nulo>") : t.registro(l).texto(c));
-        p.linhas << v;
-    }
+    p.linhas = celulas(t);
     p.progressos = a.interacao.chamadasProgresso();
     p.perguntas = a.interacao.perguntas();
     return p;
@@ -317,5 +332,95 @@ TEST(ValidacaoEstoque, DuasMetadesDaoOMesmoQueUmaPassagem)
                 })) << "no line of item " << posicao;
         }
         comparaPassagens(uma, duas);
+    }
+}
+
+namespace {
+
+// Every hint-strip call, in order.
+struct PainelDicaLista : PainelDica
+{
+    void exibeDica(const QString &texto) override { chamadas << texto; }
+    void limpaIndicadorTipo() override { chamadas << QStringLiteral("<limpa tipo>"); }
+    QStringList chamadas;
+};
+
+// Two generation-like passes (the loop moves the current row, asks the check
+// of the item, posts what it changed) over the items of
+// acrescentaItensVariados: with one VerificadorItens item by item
+// (itensPorVez 0), or checked ahead `itensPorVez` at a time.
+struct PassagemGeracao
+{
+    QStringList erros;
+    QStringList dicas;
+    QStringList avisos;
+    QList<QStringList> linhas;
+};
+
+PassagemGeracao passagemGeracao(int quantidade, int itensPorVez)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("11"));
+    acrescentaItensVariados(a, quantidade);
+    ConsultaNcmMapa ncm;
+    ncm.adiciona("22021000", "Águas\tminerais");
+    ConsultaFemLista fem;
+    fem.adiciona({"22021000", "Sim", 35.0});
+    Tabela &t = a.estoque();
+    const CamposDaFinalidadeTabela campos(t, true);
+    PassagemGeracao p;
+    PainelDicaLista dica;
+    ContextoRegrasItem regras;
+    regras.regime = a.amb.empresa.FL_REGIME;
+    regras.finaModa = a.amb.empresa.FinaModa;
+    regras.regimeFinaModaValidas = kValidas;
+    regras.campos = &campos;
+    regras.ncm = &ncm;
+    regras.fem = &fem;
+    regras.dica = &dica;
+    regras.avisos = &p.avisos;
+    t.defineEventosAtivos(false);
+    RegistroItemTabela item(t);
+    VerificadorItens umPorUm(2, item, regras);
+    VerificacaoAntecipadaItens adiante(t, regras);
+    adiante.defineItensPorVez(itensPorVez);
+    for (int passagem = 0; passagem < 2; ++passagem) {
+        if (passagem == 1) { // between the passes an item changes and one is added
+            t.vaiParaLinha(9);
+            t.edita();
+            t.defineTexto("QT_PRODMERC", "-5");
+            t.posta();
+            a.acrescenta({{"CD_SPED", "G"}, {"CD_NCM", "11111111"}, {"TP_UNIDADE", "UN"}});
+        }
+        for (int i = 0; i < t.quantidade(); ++i) {
+            t.vaiParaLinha(i);
+            if (itensPorVez == 0)
+                umPorUm.verifica(p.erros);
+            else
+                adiante.verifica(i + 1, p.erros);
+            if (t.emEdicao() && !t.posta())
+                t.cancela();
+        }
+    }
+    p.dicas = dica.chamadas;
+    p.linhas = celulas(t);
+    return p;
+}
+
+} // namespace
+
+TEST(ValidacaoEstoque, VerificacaoAntecipadaIgualAItemPorItem)
+{
+    const PassagemGeracao umPorUm = passagemGeracao(1201, 0);
+    ASSERT_GT(umPorUm.erros.size(), 500);
+    ASSERT_FALSE(umPorUm.dicas.isEmpty());
+    for (int itensPorVez : {1, 2, 7, 600, 4096}) {
+        SCOPED_TRACE(itensPorVez);
+        const PassagemGeracao adiante = passagemGeracao(1201, itensPorVez);
+        EXPECT_EQ(adiante.erros, umPorUm.erros);
+        EXPECT_EQ(adiante.dicas, umPorUm.dicas);
+        EXPECT_EQ(adiante.avisos, umPorUm.avisos);
+        ASSERT_EQ(adiante.linhas.size(), umPorUm.linhas.size());
+        for (int l = 0; l < umPorUm.linhas.size(); ++l)
+            ASSERT_EQ(adiante.linhas.at(l), umPorUm.linhas.at(l)) << "item " << l + 1;
     }
 }
