@@ -458,3 +458,45 @@ TEST(CarregaArquivoDeDadosCSV, ArquivoLongoLidoEmDuasMetadesDaOsMesmosItens)
     }
     EXPECT_EQ(porLinha.value(repete + 2), esperado);
 }
+
+// The snapshot written after a load: left as it is when it already holds the
+// table's bytes, rewritten when it differs (one byte, a byte more or less) or
+// is missing.
+TEST(CarregaArquivoDeDadosCSV, InstantaneoIgualNaoEGravadoDeNovoDiferenteE)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("20"));
+    tresItensDaFinalidade20(a);
+    ASSERT_TRUE(GravaDadosEstoque(a.amb));
+    const QString bin = a.amb.empresa.ArquivoEstoque_Bin;
+    QStringList linhas;
+    ASSERT_TRUE(LeLinhasArquivoTexto(a.amb.empresa.ArquivoEstoque_Csv, linhas));
+    const QDateTime antigo(QDate(2001, 2, 3), QTime(4, 5, 6));
+    auto envelhece = [&]() {
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(antigo, QFileDevice::FileModificationTime));
+    };
+
+    ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+    const QByteArray certo = leArquivo(bin);
+    ASSERT_EQ(certo, SerializaTabela(a.estoque()));
+    envelhece();
+    ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+    EXPECT_EQ(QFileInfo(bin).lastModified(), antigo) << "the same bytes are not written again";
+    EXPECT_EQ(leArquivo(bin), certo);
+
+    QByteArray umByte = certo;
+    umByte[certo.size() - 5] = char(umByte[certo.size() - 5] ^ 1);
+    const QByteArray variantes[] = {umByte, certo + "x", certo.left(certo.size() - 1), QByteArray()};
+    for (const QByteArray &v : variantes) {
+        SCOPED_TRACE(v.size());
+        escreveArquivo(bin, v);
+        envelhece();
+        ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+        EXPECT_EQ(leArquivo(bin), certo);
+        EXPECT_NE(QFileInfo(bin).lastModified(), antigo);
+    }
+    QFile::remove(bin);
+    ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+    EXPECT_EQ(leArquivo(bin), certo);
+}
