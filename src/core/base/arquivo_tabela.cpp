@@ -302,7 +302,9 @@ QByteArray SerializaTabela(const Tabela &tabela, int linhasParaDividir)
             }
         });
 
-    EscritorRapido e(1024 + qsizetype(metade) * porLinha);
+    // Room for the whole file from the start (as one pass makes it), so that
+    // joining the second half does not grow it again.
+    EscritorRapido e(1024 + qsizetype(linhas) * porLinha);
     e.bytes(kAssinatura, sizeof kAssinatura);
     e.valor<quint16>(VersaoArquivoTabela);
     e.valor<quint16>(0);
