@@ -234,6 +234,64 @@ Botao ConfirmaGravacaoAoFechar(AmbienteEstoque &amb)
 // Reading
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// divideLinhas over a part of a text (without copying the part first).
+QStringList divideLinhasDe(QStringView texto)
+{
+    QStringList linhas;
+    qsizetype inicio = 0;
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        linhas << texto.mid(inicio, i - inicio).toString();
+        if (c == QLatin1Char('\r') && i + 1 < n && texto.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        linhas << texto.mid(inicio).toString();
+    return linhas;
+}
+
+} // namespace
+
+// divideLinhas of a long text in two halves, the second on another thread:
+// the text is cut after the first "\n" past its middle, where the lines of
+// the two parts, one after the other, are the lines of the whole.
+QStringList divideLinhasEmDuasMetades(const QString &texto)
+{
+    constexpr qsizetype kMinimo = qsizetype(1) << 20;
+    const qsizetype corte = texto.size() >= kMinimo ? texto.indexOf(QLatin1Char('\n'), texto.size() / 2) + 1 : 0;
+    if (corte <= 0 || corte >= texto.size() || QThread::idealThreadCount() < 2)
+        return divideLinhas(texto);
+    const QStringView segundaParte = QStringView(texto).mid(corte);
+    QStringList segunda;
+    bool feita = false;
+    std::thread outra([&]() {
+        try {
+            segunda = divideLinhasDe(segundaParte);
+            feita = true;
+        } catch (...) {
+            // Split below on this thread.
+        }
+    });
+    QStringList linhas;
+    try {
+        linhas = divideLinhasDe(QStringView(texto).left(corte));
+    } catch (...) {
+        outra.join();
+        throw;
+    }
+    outra.join();
+    if (!feita)
+        segunda = divideLinhasDe(segundaParte);
+    linhas.append(segunda);
+    return linhas;
+}
+
 bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro)
 {
     QFile arquivo(caminho);
@@ -249,7 +307,7 @@ bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *
                     + QStringLiteral(" é grande demais para ser lido.");
         return false;
     }
-    QStringList lidas = divideLinhas(decodificaTexto(arquivo.readAll()));
+    QStringList lidas = divideLinhasEmDuasMetades(decodificaTexto(arquivo.readAll()));
     // The header, the items and perhaps an empty last line.
     while (!lidas.isEmpty() && lidas.constLast().trimmed().isEmpty())
         lidas.removeLast();

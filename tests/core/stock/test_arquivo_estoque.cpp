@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace quorvel;
 using namespace quorvel::teste;
 
@@ -499,4 +501,24 @@ TEST(CarregaArquivoDeDadosCSV, InstantaneoIgualNaoEGravadoDeNovoDiferenteE)
     QFile::remove(bin);
     ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
     EXPECT_EQ(leArquivo(bin), certo);
+}
+
+// A long text is split into lines in two halves: the same lines as one pass,
+// whichever line end (CR LF, LF, CR, blank lines, none at the end) lies
+// around the middle.
+TEST(LeLinhasArquivoTexto, TextoLongoDivididoEmDuasMetadesDaAsMesmasLinhas)
+{
+    const QString fins[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r"),
+                            QStringLiteral("\r\n\r\n"), QStringLiteral("\n\n"), QStringLiteral("\r\r\n")};
+    for (int deslocamento = 0; deslocamento < 8; ++deslocamento) {
+        SCOPED_TRACE(deslocamento);
+        QString texto = QString(deslocamento, QLatin1Char('x'));
+        for (int i = 0; texto.size() < (1 << 20) + 50000; ++i)
+            texto += QStringLiteral("%1|Ação – %2|").arg(i).arg(i * 7) + fins[i % std::size(fins)];
+        for (const QString &fim : {QString(), QStringLiteral("último sem fim"), QStringLiteral("\r")}) {
+            const QString t = texto + fim;
+            EXPECT_EQ(divideLinhasEmDuasMetades(t), divideLinhas(t));
+        }
+    }
+    EXPECT_EQ(divideLinhasEmDuasMetades(QString(1 << 20, QLatin1Char('a'))), QStringList{QString(1 << 20, 'a')});
 }
