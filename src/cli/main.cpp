@@ -6,6 +6,7 @@
 // standard error in Portuguese. Exit codes: see comando.h.
 
 #include "comando.h"
+#include "fases.h"
 
 #include "base/versao.h"
 
@@ -62,6 +63,7 @@ static bool comandoSemPintura(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    marcaFase(nullptr);
     manipuladorPadrao = qInstallMessageHandler(filtraAvisosDoQt);
     // The protocol report paints its PDF, which needs the graphical
     // application; without a display it runs on the offscreen platform.
@@ -132,6 +134,7 @@ int main(int argc, char *argv[])
     const auto it = comandos().find(nomeComando);
     if (it == comandos().end())
         return ctx.uso(QStringLiteral("comando desconhecido: ") + nomeComando);
+    marcaFase("inicio");
     const int r = it->second.executa(ctx);
     out.flush();
     err.flush();
