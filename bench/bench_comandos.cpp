@@ -19,7 +19,9 @@
 // company selection: stock load and the earlier document's parameters),
 // `_verificacao_ms` or `_geracao_ms` (the mode-2 check; the generation from
 // company check to media file) and `_fim_ms` (the rest of the wall time:
-// process start and exit). Goals: gerar <= 1.25 x gzip -9, validar <= 0.3 x,
+// process start and exit), and `_cpu_principal_ms` / `_razao_cpu_principal`:
+// the CPU time of the command's main thread alone (what its wall time is
+// when the work it hands to a second thread has a core of its own). Goals: gerar <= 1.25 x gzip -9, validar <= 0.3 x,
 // ver <= 0.6 x, each under 250 MB. The machine may be shared: CPU ratios
 // are the steadier ones.
 //
@@ -73,6 +75,8 @@ struct Medida
     double picoMB = 0;
     // The phases the command reported (QUORVEL_FASES): name -> ms.
     std::vector<std::pair<std::string, double>> fases;
+    // The CPU time of its main thread alone (ms; 0 when not reported).
+    double cpuPrincipalMs = 0;
 };
 
 double agoraMs()
@@ -126,6 +130,8 @@ Medida executa(const QString &programa, const QStringList &argumentos, const QSt
     QFile erros(QFile::decodeName(QByteArray::fromStdString(destinoErros)));
     if (erros.open(QIODevice::ReadOnly)) {
         for (const QByteArray &linha : erros.readAll().split('\n')) {
+            if (linha.startsWith("cpu principal_ms="))
+                m.cpuPrincipalMs = linha.mid(17).toDouble();
             if (!linha.startsWith("fase "))
                 continue;
             const qsizetype igual = linha.indexOf("_ms=");
@@ -260,6 +266,13 @@ void publica(benchmark::State &state, const char *nome, const Medida &m, const M
     }
     if (!m.fases.empty())
         state.counters[n + "_fim_ms"] = m.paredeMs - soma;
+    // The main thread's CPU time: what the wall time is when the work done
+    // beside it has a core of its own.
+    if (m.cpuPrincipalMs > 0) {
+        state.counters[n + "_cpu_principal_ms"] = m.cpuPrincipalMs;
+        if (gzip.cpuMs > 0)
+            state.counters[n + "_razao_cpu_principal"] = m.cpuPrincipalMs / gzip.cpuMs;
+    }
 }
 
 void BM_ComandosComoProcessos(benchmark::State &state)

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace quorvel::cli {
 
 inline void marcaFase(const char *nome)
@@ -21,6 +23,23 @@ inline void marcaFase(const char *nome)
     if (nome && relogio.isValid())
         std::fprintf(stderr, "fase %s_ms=%.3f\n", nome, double(relogio.nsecsElapsed()) / 1e6);
     relogio.start();
+}
+
+// With QUORVEL_FASES set, prints "cpu principal_ms=X": the CPU time (user +
+// system) of the calling thread alone (the main thread: work done beside it
+// on other threads is not counted), where the system can tell it.
+inline void informaCpuDaLinhaPrincipal()
+{
+#ifdef RUSAGE_THREAD
+    if (!qEnvironmentVariableIsSet("QUORVEL_FASES"))
+        return;
+    rusage u{};
+    if (getrusage(RUSAGE_THREAD, &u) != 0)
+        return;
+    const double ms = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3
+                      + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    std::fprintf(stderr, "cpu principal_ms=%.3f\n", ms);
+#endif
 }
 
 } // namespace quorvel::cli

@@ -138,5 +138,6 @@ int main(int argc, char *argv[])
     const int r = it->second.executa(ctx);
     out.flush();
     err.flush();
+    informaCpuDaLinhaPrincipal();
     return r;
 }
