@@ -250,30 +250,29 @@ GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
     g.validaEmpresa = [p]() { return ValidaDadosEmpresa(*p); };
 
     // Mode 2 over the rows of the stock table: the field names and the plan
-    // of the checks are made once for the whole pass, as `validar` does;
-    // titles are read at each item.
+    // of the checks are made once for the whole pass, as `validar` does, and
+    // the items are checked ahead on two threads (see
+    // VerificacaoAntecipadaItens); titles are read at each item.
     struct Modo2
     {
         Tabela &estoque;
         CamposDaFinalidadeTabela campos;
-        RegistroItemTabela item;
         ContextoRegrasItem regras;
-        VerificadorItens verificador;
+        VerificacaoAntecipadaItens verificador;
         Modo2(Sessao &s, Tabela &t)
             : estoque(t)
             , campos(t, s.ambienteEstoque.estado.tituloDescritivo)
-            , item(t)
             , regras(ContextoRegrasItemDaSessao(s, campos))
-            , verificador(2, item, regras)
+            , verificador(t, regras)
         {
         }
     };
     auto modo2 = std::make_shared<std::unique_ptr<Modo2>>();
-    g.validaItem = [p, modo2](Tabela &estoque, int, QStringList &erros) {
+    g.validaItem = [p, modo2](Tabela &estoque, int posicao, QStringList &erros) {
         std::unique_ptr<Modo2> &m = *modo2;
         if (!m || &m->estoque != &estoque)
             m = std::make_unique<Modo2>(*p, estoque);
-        m->verificador.verifica(erros);
+        m->verificador.verifica(posicao, erros);
     };
 
     g.preparaTabelaNcm = [p]() {
