@@ -7,6 +7,7 @@
 
 #include "comando.h"
 
+#include "base/arquivo_tabela.h"
 #include "base/versao.h"
 
 #include <QGuiApplication>
@@ -110,5 +111,7 @@ int main(int argc, char *argv[])
     const int r = it->second.executa(ctx);
     out.flush();
     err.flush();
+    // Stock snapshots still being written reach their files before the end.
+    AguardaGravacoesDeTabela();
     return r;
 }

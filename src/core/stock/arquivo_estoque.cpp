@@ -550,6 +550,7 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
 
     // The text file is the stored form; the snapshot stands in only when the
     // text file is gone.
+    AguardaGravacoesDeTabela();
     if (!QFileInfo::exists(csv) && !bin.isEmpty()) {
         const QFileInfo info(bin);
         if (info.exists() && info.size() > 1000) {
@@ -621,10 +622,10 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
 
     if (ui)
         ui->progresso(0, 0);
-    if (!bin.isEmpty()) {
-        QString ignorado;
-        GravaArquivoTabela(DataSet, bin, &ignorado);
-    }
+    // The snapshot's outcome is not reported: a large one is written by a
+    // helper thread while the caller goes on.
+    if (!bin.isEmpty())
+        GravaArquivoTabelaSemAviso(DataSet, bin);
     r.carregado = true;
     r.itens = DataSet.quantidadeTotal();
     finalizaCarga(amb, DataSet, obrigatorios);

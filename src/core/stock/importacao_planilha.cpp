@@ -708,6 +708,7 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                 break;
             }
             ui.progresso(0, 0);
+            AguardaGravacoesDeTabela();
             if (!m_amb.empresa.ArquivoEstoque_Bin.isEmpty() && QFileInfo::exists(m_amb.empresa.ArquivoEstoque_Bin))
                 QFile::remove(m_amb.empresa.ArquivoEstoque_Bin);
             CarregaArquivoDeDadosCSV(m_amb, estoque, slTexto);
