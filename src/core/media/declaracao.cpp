@@ -262,7 +262,8 @@ struct ColunaTotal
 };
 
 // One registro element, written into room made once for the whole element.
-void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<ColunaItem> &colunas,
+// `t` is the row (the values the table's cursor would show on it).
+void acrescentaRegistro(QByteArray &b, const Registro &t, const std::vector<ColunaItem> &colunas,
                         std::vector<QString> &textos)
 {
     static const char abre[] = "<registro>";
@@ -298,7 +299,7 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
         switch (c.forma) {
         case FormaItem::Texto:
         case FormaItem::Descricao: p = EscreveCDataXml(p, textos[i]); break;
-        case FormaItem::Numero: p = EscreveNumeroXml(p, t.real(c.campo)); break;
+        case FormaItem::Numero: p = EscreveNumeroXml(p, t.nulo(c.campo) ? 0.0 : t.real(c.campo)); break;
         case FormaItem::Data:
         case FormaItem::DataHora:
             // Digits and "/" ":" only.
@@ -310,6 +311,49 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
     }
     copia(fecha, 11);
     DevolveBytesXml(b, p);
+}
+
+// From this many items on, the run is written by two threads.
+constexpr size_t kItensParaDuasMetades = 2000;
+
+// The registro elements of `linhas`, in their order, appended to `b`. A long
+// run is written in two halves at once: the first into `b` by this thread,
+// the second into bytes of its own by a helper thread, appended after. Both
+// only read the table.
+void acrescentaRegistros(QByteArray &b, const std::vector<Registro> &linhas, const std::vector<ColunaItem> &colunas)
+{
+    const auto escreve = [&colunas, &linhas](QByteArray &saida, size_t de, size_t ate) {
+        std::vector<QString> textos(colunas.size());
+        for (size_t i = de; i < ate; ++i)
+            acrescentaRegistro(saida, linhas[i], colunas, textos);
+    };
+    const size_t n = linhas.size();
+    if (n < kItensParaDuasMetades) {
+        escreve(b, 0, n);
+        return;
+    }
+    const size_t metade = n / 2;
+    QByteArray segunda;
+    std::exception_ptr falha;
+    std::thread ajudante([&]() {
+        try {
+            // The same room per item as the whole run was given.
+            segunda.reserve(qsizetype(n - metade) * 700);
+            escreve(segunda, metade, n);
+        } catch (...) {
+            falha = std::current_exception();
+        }
+    });
+    try {
+        escreve(b, 0, metade);
+    } catch (...) {
+        ajudante.join();
+        throw;
+    }
+    ajudante.join();
+    if (falha)
+        std::rethrow_exception(falha);
+    b.append(segunda);
 }
 
 // The columns of the item element (visible or tagged text, number and date
@@ -356,7 +400,7 @@ void colunasDoDocumento(const Tabela &t, std::vector<ColunaItem> &colunas, std::
     }
 }
 
-void acumulaTotais(const Tabela &t, std::vector<ColunaTotal> &totais)
+void acumulaTotais(const Registro &t, std::vector<ColunaTotal> &totais)
 {
     for (ColunaTotal &ct : totais) {
         if (t.nulo(ct.campo))
@@ -572,13 +616,22 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
     std::vector<ColunaTotal> totais;
     colunasDoDocumento(t, colunas, totais);
 
-    std::vector<QString> textos(colunas.size());
+    // The rows that go into the document (those checked before the first
+    // error), written once the pass is over.
+    std::vector<Registro> escritas;
+    escritas.reserve(size_t(total));
+    const auto escreveItens = [&]() {
+        r.inicioItens = escritas.empty() ? 0 : r.dados.size();
+        acrescentaRegistros(r.dados, escritas, colunas);
+        r.fimItens = escritas.empty() ? 0 : r.dados.size();
+    };
     const int passo = std::max(1, total / 500);
     for (int i = 0; i < total; ++i) {
         if ((i + 1) % passo == 0 || i + 1 == total) {
             interacao.progresso(i + 1, total);
             if (ConfirmaCancelamento(interacao)) {
                 r.cancelado = true;
+                escreveItens();
                 return r;
             }
         }
@@ -594,14 +647,13 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
                     t.cancela();
             }
         }
-        acumulaTotais(t, totais);
-        if (r.slErros.size() <= 2) {
-            if (r.fimItens == 0)
-                r.inicioItens = r.dados.size();
-            acrescentaRegistro(r.dados, t, colunas, textos);
-            r.fimItens = r.dados.size();
-        }
+        // The row as it now stands (checked, posted).
+        const Registro linha = t.registro(t.linhaAtual());
+        acumulaTotais(linha, totais);
+        if (r.slErros.size() <= 2)
+            escritas.push_back(linha);
     }
+    escreveItens();
 
     if (contexto.totais)
         gravaLinhaTotais(*contexto.totais, t, totais);
