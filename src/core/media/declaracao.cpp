@@ -858,7 +858,25 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     static const QByteArray fechaCabecalho("</cabecalho>");
     const qsizetype posFecha = cabecalho.lastIndexOf(fechaCabecalho);
     cabecalho.truncate(posFecha); // everything up to the end of complemento
-    RemoveEspacosEntreElementos(dataText, inicioLimpo, fimLimpo);
+
+    // A run of items already free of whitespace stays where it is: what comes
+    // before it and after it (the program's own lines, each beginning and
+    // ending outside markup) is rewritten apart, so the run is not moved.
+    QByteArray antes;
+    QByteArrayView itens;
+    QByteArray depois;
+    const bool faixaLimpa = inicioLimpo > 0 && inicioLimpo < fimLimpo && fimLimpo <= dataText.size()
+                            && dataText.at(inicioLimpo) == '<';
+    if (faixaLimpa) {
+        antes = dataText.left(inicioLimpo);
+        RemoveEspacosEntreElementos(antes);
+        depois = dataText.mid(fimLimpo);
+        RemoveEspacosEntreElementos(depois);
+        itens = QByteArrayView(dataText).sliced(inicioLimpo, fimLimpo - inicioLimpo);
+    } else {
+        RemoveEspacosEntreElementos(dataText);
+        itens = dataText;
+    }
 
     static const QByteArray meio("</cabecalho><dados>");
     static const QByteArray final_("</dados></arquivo>\r\n");
@@ -867,13 +885,15 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
     ResumoSha1 sha1;
     sha1.adiciona(cabecalho);
     sha1.adiciona(meio);
-    sha1.adiciona(dataText);
+    sha1.adiciona(antes);
+    sha1.adiciona(itens);
+    sha1.adiciona(depois);
     sha1.adiciona(final_);
     const QString digesto = QString::fromLatin1(sha1.resultado().toHex().toUpper());
 
     // W7: verificador_integridade as the last child of cabecalho.
     const QByteArray verificador = ElementoVerificadorIntegridade(digesto);
-    const std::vector<QByteArrayView> partes{cabecalho, verificador, meio, dataText, final_};
+    const std::vector<QByteArrayView> partes{cabecalho, verificador, meio, antes, itens, depois, final_};
 
     // A document larger than what the viewer, the media catalogue and the
     // transmission read back would be written but could never be used: it is
