@@ -235,7 +235,10 @@ private:
 
 } // namespace
 
-QByteArray SerializaTabela(const Tabela &tabela)
+namespace {
+
+// The file's bytes but its closing CRC (the total size already counts it).
+QByteArray corpoDoArquivo(const Tabela &tabela)
 {
     EscritorRapido e(1024 + qsizetype(tabela.quantidadeTotal()) * tabela.quantidadeCampos() * 9);
     e.bytes(kAssinatura, sizeof kAssinatura);
@@ -281,9 +284,24 @@ QByteArray SerializaTabela(const Tabela &tabela)
     const quint64 total = quint64(e.tamanho()) + kTamanhoCrc;
     const quint64 totalLe = qToLittleEndian(total);
     std::memcpy(e.dados() + 12, &totalLe, sizeof totalLe);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(e.dados()), uInt(e.tamanho()));
-    e.valor<quint32>(quint32(crc));
     return e.resultado();
+}
+
+// Appends the CRC-32 of every byte before it.
+void acrescentaCrc(QByteArray &bytes)
+{
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()));
+    const quint32 crcLe = qToLittleEndian(quint32(crc));
+    bytes.append(reinterpret_cast<const char *>(&crcLe), sizeof crcLe);
+}
+
+} // namespace
+
+QByteArray SerializaTabela(const Tabela &tabela)
+{
+    QByteArray bytes = corpoDoArquivo(tabela);
+    acrescentaCrc(bytes);
+    return bytes;
 }
 
 namespace {
@@ -300,9 +318,10 @@ bool gravaBytesTabela(const QByteArray &dados, const QString &caminho, QString *
     return true;
 }
 
-// The files queued by GravaArquivoTabelaSemAviso, written one after the other
-// by one helper thread, started at the first one. The program's end waits
-// for the queue (the object is destroyed at exit).
+// The files queued by GravaArquivoTabelaSemAviso, closed with their CRC and
+// written one after the other by one helper thread, started at the first
+// one. The program's end waits for the queue (the object is destroyed at
+// exit).
 class GravacoesAoFundo
 {
 public:
@@ -346,6 +365,7 @@ private:
             m_fila.pop_front();
             m_ocupado = true;
             trava.unlock();
+            acrescentaCrc(item.second);
             gravaBytesTabela(item.second, item.first, nullptr); // not reported, as the caller asked
             item = {};
             trava.lock();
@@ -381,8 +401,10 @@ bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *e
 
 void GravaArquivoTabelaSemAviso(const Tabela &tabela, const QString &caminho)
 {
-    QByteArray dados = SerializaTabela(tabela);
+    // The helper thread closes the bytes with their CRC.
+    QByteArray dados = corpoDoArquivo(tabela);
     if (dados.size() < TamanhoGravacaoAoFundo) {
+        acrescentaCrc(dados);
         AguardaGravacoesDeTabela();
         gravaBytesTabela(dados, caminho, nullptr);
         return;
