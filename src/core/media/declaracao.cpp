@@ -23,8 +23,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -313,48 +315,120 @@ void acrescentaRegistro(QByteArray &b, const Registro &t, const std::vector<Colu
     DevolveBytesXml(b, p);
 }
 
-// From this many items on, the run is written by two threads.
-constexpr size_t kItensParaDuasMetades = 2000;
+// From this many items on, the run is written by a helper thread during the
+// pass.
+constexpr int kItensEscritosAParte = 2000;
+// Rows handed to the helper thread at a time.
+constexpr size_t kLoteEscrita = 512;
 
-// The registro elements of `linhas`, in their order, appended to `b`. A long
-// run is written in two halves at once: the first into `b` by this thread,
-// the second into bytes of its own by a helper thread, appended after. Both
-// only read the table.
-void acrescentaRegistros(QByteArray &b, const std::vector<Registro> &linhas, const std::vector<ColunaItem> &colunas)
+// Writes the registro elements of the rows the pass hands over, in their
+// order, at the end of `b`. On a long run a helper thread writes them while
+// the pass checks the following rows: a row is handed over only once its
+// check is over and its edit posted, the pass never changes it again, and
+// the helper reads it by its storage slot (Registro), which the pass's posts
+// of other rows leave in place. `b` belongs to the writer until termina().
+class EscritorDeItens
 {
-    const auto escreve = [&colunas, &linhas](QByteArray &saida, size_t de, size_t ate) {
-        std::vector<QString> textos(colunas.size());
-        for (size_t i = de; i < ate; ++i)
-            acrescentaRegistro(saida, linhas[i], colunas, textos);
-    };
-    const size_t n = linhas.size();
-    if (n < kItensParaDuasMetades) {
-        escreve(b, 0, n);
-        return;
+public:
+    EscritorDeItens(QByteArray &b, const std::vector<Registro> &linhas, const std::vector<ColunaItem> &colunas,
+                    bool aParte)
+        : m_b(b), m_linhas(linhas), m_colunas(colunas), m_textos(colunas.size())
+    {
+        if (aParte)
+            m_ajudante = std::thread([this]() { trabalha(); });
     }
-    const size_t metade = n / 2;
-    QByteArray segunda;
-    std::exception_ptr falha;
-    std::thread ajudante([&]() {
-        try {
-            // The same room per item as the whole run was given.
-            segunda.reserve(qsizetype(n - metade) * 700);
-            escreve(segunda, metade, n);
-        } catch (...) {
-            falha = std::current_exception();
+    ~EscritorDeItens() { termina(); }
+
+    // The first `n` rows of `linhas` may be written.
+    void entrega(size_t n)
+    {
+        if (!m_ajudante.joinable()) {
+            escreve(m_escritas, n);
+            m_escritas = n;
+            return;
         }
-    });
-    try {
-        escreve(b, 0, metade);
-    } catch (...) {
-        ajudante.join();
-        throw;
+        if (n < m_entregues + kLoteEscrita)
+            return;
+        publica(n);
     }
-    ajudante.join();
-    if (falha)
-        std::rethrow_exception(falha);
-    b.append(segunda);
-}
+
+    // Writes what is left of the first `n` rows and ends the helper thread;
+    // rethrows what it failed with.
+    void termina(size_t n)
+    {
+        if (m_ajudante.joinable()) {
+            publica(n);
+            termina();
+        } else {
+            entrega(n);
+        }
+        if (m_falha) {
+            std::exception_ptr f = m_falha;
+            m_falha = nullptr;
+            std::rethrow_exception(f);
+        }
+    }
+
+private:
+    void publica(size_t n)
+    {
+        {
+            std::lock_guard<std::mutex> trava(m_mutex);
+            m_entregues = n;
+        }
+        m_haLinhas.notify_one();
+    }
+    void termina()
+    {
+        if (!m_ajudante.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> trava(m_mutex);
+            m_fim = true;
+        }
+        m_haLinhas.notify_one();
+        m_ajudante.join();
+    }
+    void escreve(size_t de, size_t ate)
+    {
+        for (size_t i = de; i < ate; ++i)
+            acrescentaRegistro(m_b, m_linhas[i], m_colunas, m_textos);
+    }
+    void trabalha()
+    {
+        size_t feitas = 0;
+        try {
+            for (;;) {
+                size_t ate;
+                bool fim;
+                {
+                    std::unique_lock<std::mutex> trava(m_mutex);
+                    m_haLinhas.wait(trava, [&]() { return m_fim || m_entregues > feitas; });
+                    ate = m_entregues;
+                    fim = m_fim;
+                }
+                escreve(feitas, ate);
+                feitas = ate;
+                if (fim)
+                    return;
+            }
+        } catch (...) {
+            m_falha = std::current_exception();
+        }
+    }
+
+    QByteArray &m_b;
+    const std::vector<Registro> &m_linhas;
+    const std::vector<ColunaItem> &m_colunas;
+    std::vector<QString> m_textos;
+    size_t m_escritas = 0; // without a helper thread
+    std::mutex m_mutex;
+    std::condition_variable m_haLinhas;
+    size_t m_entregues = 0;
+    bool m_fim = false;
+    std::exception_ptr m_falha;
+    std::thread m_ajudante;
+};
 
 // The columns of the item element (visible or tagged text, number and date
 // fields) and of the totals (numeric fields other than rates and percentages;
@@ -617,12 +691,15 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
     colunasDoDocumento(t, colunas, totais);
 
     // The rows that go into the document (those checked before the first
-    // error), written once the pass is over.
+    // error), written as they are handed over. Reserved whole: the writer
+    // reads them while rows are added.
     std::vector<Registro> escritas;
     escritas.reserve(size_t(total));
+    const qsizetype inicioItens = r.dados.size();
+    EscritorDeItens escritor(r.dados, escritas, colunas, total >= kItensEscritosAParte);
     const auto escreveItens = [&]() {
-        r.inicioItens = escritas.empty() ? 0 : r.dados.size();
-        acrescentaRegistros(r.dados, escritas, colunas);
+        escritor.termina(escritas.size());
+        r.inicioItens = escritas.empty() ? 0 : inicioItens;
         r.fimItens = escritas.empty() ? 0 : r.dados.size();
     };
     const int passo = std::max(1, total / 500);
@@ -650,8 +727,10 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
         // The row as it now stands (checked, posted).
         const Registro linha = t.registro(t.linhaAtual());
         acumulaTotais(linha, totais);
-        if (r.slErros.size() <= 2)
+        if (r.slErros.size() <= 2) {
             escritas.push_back(linha);
+            escritor.entrega(escritas.size());
+        }
     }
     escreveItens();
 

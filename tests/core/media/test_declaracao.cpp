@@ -470,12 +470,13 @@ void itensVariados(Cenario &c, int n)
 
 } // namespace
 
-// The run of items is written after the pass, in two halves by two threads
-// when it is long. The `dados` content must be what writing the items one by
-// one during the pass made: the SHA-1 values below were taken from that
-// writer, for counts around the point where the halves begin, with items the
-// check edits (posted) and with a check that finds an error part way.
-TEST(Declaracao, ItensEscritosEmDuasMetadesIguaisAosEscritosUmAUm)
+// A long run of items is written by a helper thread while the pass checks
+// the following rows. The `dados` content must be what writing the items one
+// by one in the pass itself made: the SHA-1 values below were taken from that
+// writer, for counts around the point where the helper thread begins, with
+// items the check edits (posted) and with a check that finds an error part
+// way.
+TEST(Declaracao, ItensEscritosAParteIguaisAosEscritosUmAUm)
 {
     struct Caso
     {
