@@ -315,6 +315,19 @@ void acrescentaRegistro(QByteArray &b, const Registro &t, const std::vector<Colu
     DevolveBytesXml(b, p);
 }
 
+const QByteArray kMeioDocumento("</cabecalho><dados>");
+const QByteArray kFimDocumento("</dados></arquivo>\r\n");
+
+// The header lines as the document holds them before its digest: rewritten
+// without whitespace between elements, up to the end of complemento.
+QByteArray cabecalhoSemDigesto(const DadosDeclaracao &dados)
+{
+    QByteArray cabecalho = LinhasCabecalhoXML(dados);
+    RemoveEspacosEntreElementos(cabecalho);
+    cabecalho.truncate(cabecalho.lastIndexOf(QByteArrayLiteral("</cabecalho>")));
+    return cabecalho;
+}
+
 // From this many items on, the run is written by a helper thread during the
 // pass.
 constexpr int kItensEscritosAParte = 2000;
@@ -330,11 +343,12 @@ constexpr size_t kLoteEscrita = 512;
 class EscritorDeItens
 {
 public:
+    // With `resumo`, the helper thread also adds every byte it writes to it.
     EscritorDeItens(QByteArray &b, const std::vector<Registro> &linhas, const std::vector<ColunaItem> &colunas,
-                    bool aParte)
-        : m_b(b), m_linhas(linhas), m_colunas(colunas), m_textos(colunas.size())
+                    ResumoSha1 *resumo)
+        : m_b(b), m_linhas(linhas), m_colunas(colunas), m_textos(colunas.size()), m_resumo(resumo)
     {
-        if (aParte)
+        if (resumo)
             m_ajudante = std::thread([this]() { trabalha(); });
     }
     ~EscritorDeItens() { termina(); }
@@ -407,7 +421,10 @@ private:
                     ate = m_entregues;
                     fim = m_fim;
                 }
+                const qsizetype antes = m_b.size();
                 escreve(feitas, ate);
+                // Digested while the bytes are still at hand.
+                m_resumo->adiciona(QByteArrayView(m_b).sliced(antes));
                 feitas = ate;
                 if (fim)
                     return;
@@ -421,6 +438,7 @@ private:
     const std::vector<Registro> &m_linhas;
     const std::vector<ColunaItem> &m_colunas;
     std::vector<QString> m_textos;
+    ResumoSha1 *m_resumo = nullptr;
     size_t m_escritas = 0; // without a helper thread
     std::mutex m_mutex;
     std::condition_variable m_haLinhas;
@@ -696,11 +714,21 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
     std::vector<Registro> escritas;
     escritas.reserve(size_t(total));
     const qsizetype inicioItens = r.dados.size();
-    EscritorDeItens escritor(r.dados, escritas, colunas, total >= kItensEscritosAParte);
+    // A long run is digested as it is written, after the bytes the document
+    // will have before it.
+    if (total >= kItensEscritosAParte) {
+        QByteArray antesDosItens = r.dados;
+        RemoveEspacosEntreElementos(antesDosItens);
+        r.resumoParcial.inicio = cabecalhoSemDigesto(dados) + kMeioDocumento + antesDosItens;
+        r.resumoParcial.resumo = std::make_shared<ResumoSha1>();
+        r.resumoParcial.resumo->adiciona(r.resumoParcial.inicio);
+    }
+    EscritorDeItens escritor(r.dados, escritas, colunas, r.resumoParcial.resumo.get());
     const auto escreveItens = [&]() {
         escritor.termina(escritas.size());
         r.inicioItens = escritas.empty() ? 0 : inicioItens;
         r.fimItens = escritas.empty() ? 0 : r.dados.size();
+        r.resumoParcial.bytesItens = r.fimItens - r.inicioItens;
     };
     const int passo = std::max(1, total / 500);
     for (int i = 0; i < total; ++i) {
@@ -928,15 +956,11 @@ QString MensagemDocumentoGrandeDemais(qint64 tamanho)
 
 bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool showMessage,
                               const DadosDeclaracao &dados, Interacao &interacao, qsizetype inicioLimpo,
-                              qsizetype fimLimpo)
+                              qsizetype fimLimpo, ResumoParcialDocumento *parcial)
 {
     // W3, W4 and the W5 rewrite, on the bytes: the header lines and the data
     // lose the whitespace between elements, as a DOM load and save does.
-    QByteArray cabecalho = LinhasCabecalhoXML(dados);
-    RemoveEspacosEntreElementos(cabecalho);
-    static const QByteArray fechaCabecalho("</cabecalho>");
-    const qsizetype posFecha = cabecalho.lastIndexOf(fechaCabecalho);
-    cabecalho.truncate(posFecha); // everything up to the end of complemento
+    const QByteArray cabecalho = cabecalhoSemDigesto(dados); // up to the end of complemento
 
     // A run of items already free of whitespace stays where it is: what comes
     // before it and after it (the program's own lines, each beginning and
@@ -957,18 +981,29 @@ bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool
         itens = dataText;
     }
 
-    static const QByteArray meio("</cabecalho><dados>");
-    static const QByteArray final_("</dados></arquivo>\r\n");
+    const QByteArray &meio = kMeioDocumento;
+    const QByteArray &final_ = kFimDocumento;
 
-    // W6: the digest of the document exactly as the rewrite leaves it.
-    ResumoSha1 sha1;
-    sha1.adiciona(cabecalho);
-    sha1.adiciona(meio);
-    sha1.adiciona(antes);
-    sha1.adiciona(itens);
-    sha1.adiciona(depois);
-    sha1.adiciona(final_);
-    const QString digesto = QString::fromLatin1(sha1.resultado().toHex().toUpper());
+    // W6: the digest of the document exactly as the rewrite leaves it. The
+    // one taken while the items were written goes on when it began with the
+    // same bytes and covered the same run.
+    std::shared_ptr<ResumoSha1> sha1;
+    if (parcial && parcial->resumo && faixaLimpa && parcial->bytesItens == itens.size()
+        && parcial->inicio.size() == cabecalho.size() + meio.size() + antes.size()
+        && parcial->inicio == cabecalho + meio + antes) {
+        sha1 = std::move(parcial->resumo);
+    } else {
+        sha1 = std::make_shared<ResumoSha1>();
+        sha1->adiciona(cabecalho);
+        sha1->adiciona(meio);
+        sha1->adiciona(antes);
+        sha1->adiciona(itens);
+    }
+    if (parcial)
+        parcial->resumo.reset();
+    sha1->adiciona(depois);
+    sha1->adiciona(final_);
+    const QString digesto = QString::fromLatin1(sha1->resultado().toHex().toUpper());
 
     // W7: verificador_integridade as the last child of cabecalho.
     const QByteArray verificador = ElementoVerificadorIntegridade(digesto);

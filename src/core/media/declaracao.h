@@ -30,10 +30,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quorvel {
 
 class Interacao;
+class ResumoSha1;
 class Tabela;
 
 // Everything the document and the generation command take from the selected
@@ -136,6 +138,17 @@ struct ContextoItensXML
     bool *ConsiderarProcedimento = nullptr;
 };
 
+// The SHA-1 of a document taken up to the end of its items while they were
+// written: of `inicio` (the header lines without the digest,
+// "</cabecalho><dados>" and the lines of `dados` before the items, all as the
+// whitespace rewrite leaves them), then of `bytesItens` bytes of items.
+struct ResumoParcialDocumento
+{
+    std::shared_ptr<ResumoSha1> resumo;
+    QByteArray inicio;
+    qsizetype bytesItens = 0;
+};
+
 struct ResultadoDadosXML
 {
     QByteArray dados;        // the `dados` content, ISO-8859-1, CR LF lines
@@ -146,6 +159,8 @@ struct ResultadoDadosXML
     // between their elements (empty when there are none).
     qsizetype inicioItens = 0;
     qsizetype fimItens = 0;
+    // Taken by the thread that wrote a long run of items (else empty).
+    ResumoParcialDocumento resumoParcial;
     bool temErros() const { return slErros.size() > 2; }
 };
 
@@ -206,11 +221,13 @@ QString MensagemDocumentoGrandeDemais(qint64 tamanho);
 // `dataText` is ISO-8859-1 markup (pass it with std::move: it is edited in
 // place). [inicioLimpo, fimLimpo) of `dataText` may name the run of items
 // already free of whitespace between elements (ResultadoDadosXML::inicioItens
-// and fimItens), which the rewrite then leaves unscanned. Returns true when
-// written.
+// and fimItens), which the rewrite then leaves unscanned. `parcial`, when
+// given (ResultadoDadosXML::resumoParcial), is continued for the digest when
+// it began with exactly this document's bytes and covered that whole run (it
+// is used up). Returns true when written.
 bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool showMessage,
                               const DadosDeclaracao &dados, Interacao &interacao, qsizetype inicioLimpo = 0,
-                              qsizetype fimLimpo = 0);
+                              qsizetype fimLimpo = 0, ResumoParcialDocumento *parcial = nullptr);
 
 // The element written into `cabecalho` with the digest.
 QByteArray ElementoVerificadorIntegridade(const QString &digesto);

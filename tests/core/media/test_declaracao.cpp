@@ -1,6 +1,7 @@
 #include "media/compressao.h"
 #include "media/declaracao.h"
 #include "media/geracao_envio.h"
+#include "util/resumo_sha1.h"
 
 #include "apoio_declaracao.h"
 #include "gtest_qt.h"
@@ -518,5 +519,50 @@ TEST(Declaracao, ItensEscritosAParteIguaisAosEscritosUmAUm)
         }
         EXPECT_EQ(QCryptographicHash::hash(r.dados, QCryptographicHash::Sha1).toHex(), QByteArray(caso.sha1))
             << caso.itens << " " << caso.erroNoItem;
+    }
+}
+
+// The digest of a long run of items is taken while they are written. The
+// sealed document must carry the SHA-1 of itself without the digest element
+// (and the media file be its level-9 zlib stream); a partial digest that
+// does not begin with the document's own bytes or does not cover its whole
+// run of items is not used.
+TEST(Declaracao, DigestoTomadoNaEscritaDosItensIgualAoDoDocumento)
+{
+    enum class Adulteracao { Nenhuma, Inicio, TamanhoDosItens };
+    for (const Adulteracao adulteracao : {Adulteracao::Nenhuma, Adulteracao::Inicio, Adulteracao::TamanhoDosItens}) {
+        Cenario c(QStringLiteral("11"));
+        itensVariados(c, 2600);
+        ResultadoDadosXML r = RetornaDadosXML_DataSet(c.dm.cdsDadosEstoque, c.dados, false, {}, c.interacao);
+        ASSERT_TRUE(r.resumoParcial.resumo);
+        if (adulteracao != Adulteracao::Nenhuma) {
+            // A digest of other bytes, which would show in the result if used.
+            r.resumoParcial.resumo->adiciona("x");
+            if (adulteracao == Adulteracao::Inicio)
+                r.resumoParcial.inicio[r.resumoParcial.inicio.size() - 3] = 'x';
+            else
+                r.resumoParcial.bytesItens -= 1;
+        }
+        ASSERT_TRUE(GravaCabecalhoArquivoXML(c.xml(), std::move(r.dados), false, c.dados, c.interacao, r.inicioItens,
+                                             r.fimItens, &r.resumoParcial));
+        EXPECT_FALSE(r.resumoParcial.resumo) << "used up";
+        const QByteArray xml = le(c.xml());
+        const QByteArray abre = "<verificador_integridade>";
+        const qsizetype inicio = xml.indexOf(abre);
+        const qsizetype fim = xml.indexOf("</verificador_integridade>") + 26;
+        ASSERT_GT(inicio, 0);
+        QByteArray semDigesto = xml;
+        semDigesto.remove(inicio, fim - inicio);
+        EXPECT_EQ(xml.mid(inicio + abre.size(), 40),
+                  QCryptographicHash::hash(semDigesto, QCryptographicHash::Sha1).toHex().toUpper())
+            << int(adulteracao);
+        EXPECT_EQ(xml.count("<registro>"), 2600);
+        uLongf tamanho = compressBound(uLong(xml.size()));
+        QByteArray esperada(qsizetype(tamanho), Qt::Uninitialized);
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(esperada.data()), &tamanho,
+                            reinterpret_cast<const Bytef *>(xml.constData()), uLong(xml.size()), 9),
+                  Z_OK);
+        esperada.truncate(qsizetype(tamanho));
+        EXPECT_EQ(le(c.zib()), esperada) << int(adulteracao);
     }
 }
