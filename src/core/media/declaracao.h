@@ -128,7 +128,9 @@ struct ContextoItensXML
 {
     // Mode 2 check of the current row of the table (1-based position);
     // appends error lines. Empty: items are not checked. The check may edit
-    // the row; the pass posts it (or cancels when the post is refused).
+    // the row; the pass posts it (or cancels when the post is refused). It
+    // must not change other rows nor the table's fields: on a long run the
+    // rows already checked are being written meanwhile by another thread.
     std::function<void(Tabela &estoque, int posicao, QStringList &erros)> validaItem;
     // The totals table (cdsTotais): emptied and given the one totals row.
     // Null: the totals are only written into the document.
