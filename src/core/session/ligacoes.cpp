@@ -76,7 +76,7 @@ void LigaModulos(Sessao &s)
     s.regras.atualizaCatalogoMidias = [p]() { p->CatalogoEmp = RetornaCatalogoEmp(p->dm.cdsEmpresas); };
     s.regras.validaItemEstoque = [p](Tabela &estoque) {
         return ValidaItemEstoqueModo1(AmbienteEstoqueDaSessao(*p), estoque, ContextoValidacaoDaSessao(*p),
-                                      p->dicaEstoque);
+                                      p->ambienteEstoque.dica);
     };
 }
 
@@ -196,7 +196,7 @@ ContextoRegrasItem ContextoRegrasItemDaSessao(Sessao &s, const CamposDaFinalidad
     c.campos = &campos;
     c.ncm = s.consultaNcmCompartilhada ? s.consultaNcmCompartilhada : &s.consultaNcm;
     c.fem = &s.consultaFem;
-    c.dica = s.dicaEstoque;
+    c.dica = s.ambienteEstoque.dica;
     c.avisos = &s.slErrosDescNCM;
     c.conectado = s.conectado;
     return c;
