@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     op.tabelaEstoque = &dm.cdsDadosEstoque;
     op.passoProgresso = 7;
     int gravacoes = 0;
-    op.grava = [&gravacoes](Tabela &, QString *) {
+    op.grava = [&gravacoes](Tabela &) {
         ++gravacoes;
-        return true;
+        return ResultadoOperacao::sucesso();
     };
     Tabela *alvo = nullptr;
     switch (dados[0] % 3) {

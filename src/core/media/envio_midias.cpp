@@ -341,9 +341,9 @@ bool DefineLocalMOXTAVRO(ConfigIni &config, Interacao &interacao, const EntradaT
         if (!interacao.confirma(QStringLiteral("Confirma diretório de instalação do MOXTAVRO?"),
                                 QStringLiteral("MOXTAVRO"), Botao::Sim))
             continue;
-        QString erro;
-        if (!config.gravaPathMOX(pasta, &erro)) {
-            interacao.mensagem(erro, QString(), TipoMensagem::Erro);
+        const ResultadoOperacao gravado = config.gravaPathMOX(pasta);
+        if (!gravado) {
+            interacao.mensagem(gravado.erro, QString(), TipoMensagem::Erro);
             return false;
         }
         return true;

@@ -179,20 +179,19 @@ bool GravaDadosEstoque(AmbienteEstoque &amb)
         ui->status(QStringLiteral("Concluído"));
 
     // The snapshot is written whatever happened to the text file.
-    QString erroBinario;
-    bool okBinario = true;
+    ResultadoOperacao binario = ResultadoOperacao::sucesso();
     if (!amb.empresa.ArquivoEstoque_Bin.isEmpty())
-        okBinario = GravaArquivoTabela(t, amb.empresa.ArquivoEstoque_Bin, &erroBinario);
+        binario = GravaArquivoTabela(t, amb.empresa.ArquivoEstoque_Bin);
 
     if (okTexto)
         t.defineTag(0);
     if (ui) {
         if (!okTexto)
             ui->mensagem(erroTexto, QString(), TipoMensagem::Erro);
-        if (!okBinario)
-            ui->mensagem(erroBinario, QString(), TipoMensagem::Erro);
+        if (!binario)
+            ui->mensagem(binario.erro, QString(), TipoMensagem::Erro);
     }
-    return okTexto && okBinario;
+    return okTexto && binario.ok;
 }
 
 bool GravarEmArquivo(AmbienteEstoque &amb)
@@ -451,7 +450,9 @@ void carregaInstantaneo(AmbienteEstoque &amb, Tabela &DataSet, const QVector<boo
     DataSet.desabilitaControles();
     if (DataSet.emEdicao())
         DataSet.cancela();
-    if (!LeArquivoTabela(DataSet, bin, &r.erro)) {
+    const ResultadoOperacao lido = LeArquivoTabela(DataSet, bin);
+    if (!lido) {
+        r.erro = lido.erro;
         if (amb.interacao)
             amb.interacao->mensagem(QStringLiteral("Ocorreu um erro ao tentar abrir o arquivo. Tente novamente!"),
                                     QString(), TipoMensagem::Erro);
@@ -621,10 +622,8 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
 
     if (ui)
         ui->progresso(0, 0);
-    if (!bin.isEmpty()) {
-        QString ignorado;
-        GravaArquivoTabela(DataSet, bin, &ignorado);
-    }
+    if (!bin.isEmpty())
+        static_cast<void>(GravaArquivoTabela(DataSet, bin));
     r.carregado = true;
     r.itens = DataSet.quantidadeTotal();
     finalizaCarga(amb, DataSet, obrigatorios);

@@ -502,13 +502,15 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
             // The items as they are now, for the way back.
             pg.tituloTexto.clear();
             pg.linhasTexto.clear();
-            QString erroInstantaneo;
-            if (tempoEstoques.isEmpty()
-                || !GravaArquivoTabela(estoque, tempoEstoques, &erroInstantaneo)) {
+            ResultadoOperacao instantaneo;
+            if (!tempoEstoques.isEmpty())
+                instantaneo = GravaArquivoTabela(estoque, tempoEstoques);
+            if (!instantaneo) {
                 // Without the snapshot an interruption could not bring the
                 // items back (or would bring back an older import's): stop
                 // before anything changes.
                 r.situacao = ResultadoImportacaoPlanilha::SemInstantaneo;
+                QString erroInstantaneo = instantaneo.erro;
                 if (erroInstantaneo.isEmpty())
                     erroInstantaneo = QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivoTempoEstoques
                                       + QStringLiteral(": pasta da aplicação não definida.");
@@ -739,14 +741,14 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
         ui.mensagem(QStringLiteral("Não foi possível importar importar os dados da planilha!") + QStringLiteral("\n\n")
                         + QStringLiteral("Os dados anteriores já cadastrados serão recuperados."),
                     TituloImportacaoExcel, TipoMensagem::Erro);
-        QString erro;
         if (estoque.emEdicao())
             estoque.cancela();
-        if (LeArquivoTabela(estoque, tempoEstoques, &erro)) {
+        const ResultadoOperacao lida = LeArquivoTabela(estoque, tempoEstoques);
+        if (lida) {
             estoque.defineTag(tagAnterior);
             r.restaurada = true;
         } else {
-            ui.mensagem(erro, TituloImportacaoExcel, TipoMensagem::Erro);
+            ui.mensagem(lida.erro, TituloImportacaoExcel, TipoMensagem::Erro);
         }
     } else if (inconsistencia) {
         ui.mensagem(QStringLiteral("Não foi possível concluir a importação devido a inconsistências encontradas!"),

@@ -150,8 +150,7 @@ void importa(AmbienteEstoque &amb, const QString &arquivoDado, ResultadoImportac
                  + QStringLiteral("Os registros anteriores foram mantidos.");
     if (!r.erro.isEmpty())
         ui.mensagem(r.erro, kTitulo, TipoMensagem::Erro);
-    QString ignorado;
-    DesserializaTabela(estoque, anteriores, QStringLiteral("cdsDadosEstoque"), &ignorado);
+    static_cast<void>(DesserializaTabela(estoque, anteriores, QStringLiteral("cdsDadosEstoque")));
     estoque.defineTag(tagAnterior);
 }
 

@@ -97,7 +97,10 @@ bool GravaArquivoTabelaNcm(const LinhasNcm &linhas, const QString &caminho, QStr
     Tabela t(QStringLiteral("cdsTabelaNCM"));
     DefineCamposTabelaNcm(t);
     PreencheTabelaNcm(t, linhas);
-    return GravaArquivoTabela(t, caminho, erro);
+    const ResultadoOperacao gravada = GravaArquivoTabela(t, caminho);
+    if (!gravada && erro)
+        *erro = gravada.erro;
+    return gravada.ok;
 }
 
 bool LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas, QString *erro)
@@ -110,8 +113,12 @@ bool LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas, QString *erro
         return false;
     }
     Tabela t;  // takes the fields of the file
-    if (!LeArquivoTabela(t, caminho, erro))
+    const ResultadoOperacao lida = LeArquivoTabela(t, caminho);
+    if (!lida) {
+        if (erro)
+            *erro = lida.erro;
         return false;
+    }
     if (!t.temCampo(kCodigo)) {
         if (erro)
             *erro = QStringLiteral("O arquivo %1 não contém uma tabela NCM (falta o campo CD_NCM).")

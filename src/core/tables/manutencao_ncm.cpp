@@ -266,8 +266,7 @@ bool GeraArquivoBinarioManutencaoNcm(Interacao &interacao, Tabela &tabela, int q
     if (!sim)
         return false;
     QDir().mkpath(pastas.DirBIN());
-    QString erro;
-    if (!GravaArquivoTabela(tabela, CaminhoTabelaNcmInstalada(pastas), &erro)) {
+    if (!GravaArquivoTabela(tabela, CaminhoTabelaNcmInstalada(pastas))) {
         interacao.mensagem(QStringLiteral("Ocorreu um erro ao tentar gerar o arquivo binário!"), QString(),
                            TipoMensagem::Erro);
         return false;

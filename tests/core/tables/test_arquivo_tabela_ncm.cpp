@@ -36,9 +36,11 @@ TEST(ArquivoTabelaNcm, NomenclaturaRealIdaEVolta)
     EXPECT_EQ(dm.cdsTabelaNCM.quantidadeTotal(), 10507);
     EXPECT_EQ(dm.cdsTabelaNCM.texto("CD_NCM"), tabela.front().codigo);  // cursor on the first row
     const QString copia = pasta.arquivo(QStringLiteral("copia.bin"));
-    ASSERT_TRUE(GravaArquivoTabela(dm.cdsTabelaNCM, copia, &erro)) << erro.toStdString();
+    const ResultadoOperacao gravada = GravaArquivoTabela(dm.cdsTabelaNCM, copia);
+    ASSERT_TRUE(gravada) << gravada.erro.toStdString();
     ModuloDados outro;
-    ASSERT_TRUE(LeArquivoTabela(outro.cdsTabelaNCM, copia, &erro)) << erro.toStdString();
+    const ResultadoOperacao lida = LeArquivoTabela(outro.cdsTabelaNCM, copia);
+    ASSERT_TRUE(lida) << lida.erro.toStdString();
     EXPECT_TRUE(LinhasDaTabelaNcm(outro.cdsTabelaNCM) == tabela);
 }
 

@@ -133,7 +133,9 @@ bool grava(Meio meio, const QString &destino, int variante, QString *erro)
     case Meio::Tabela: {
         Tabela t;
         preencheTabela(t, variante);
-        return GravaArquivoTabela(t, destino, erro);
+        const ResultadoOperacao gravada = GravaArquivoTabela(t, destino);
+        *erro = gravada.erro;
+        return gravada.ok;
     }
     case Meio::Zib:
         try {
