@@ -245,9 +245,7 @@ ResultadoOperacao ConfigIni::gravaTexto(const QString &secao, const QString &cha
     QByteArray bytes = codificaLinhasWindows1252(linhas, &representavel);
     if (!representavel)
         bytes = (linhas.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
-    QString erro;
-    const bool ok = gravaArquivoSeguro(m_caminho, bytes, &erro);
-    return {ok, erro};
+    return gravaArquivoSeguro(m_caminho, bytes);
 }
 
 ResultadoOperacao ConfigIni::gravaInteiro(const QString &secao, const QString &chave, int valor)

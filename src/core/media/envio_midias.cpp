@@ -143,9 +143,11 @@ QStringList PreparaDocumentosParaEnvio(Tabela &midias, const Pastas &pastas, Int
             const QByteArray dados = leArquivo(xml, LimiteDescompressaoPadrao);
             const QString md5 = QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Md5).toHex());
             const auto selado = ComVerificadorIntegridade(dados, md5);
-            QString erro;
-            if (selado && !gravaArquivoSeguro(xml, *selado, &erro))
-                throw ErroMidia(erro);
+            if (selado) {
+                const ResultadoOperacao gravado = gravaArquivoSeguro(xml, *selado);
+                if (!gravado)
+                    throw ErroMidia(gravado.erro);
+            }
         } catch (const ErroDocumentoXml &e) {
             // Not handed to the transmitter, and not left in the folder the
             // read-back goes through.

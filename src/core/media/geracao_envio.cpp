@@ -136,7 +136,10 @@ bool GravaRelatorioValidacao(const QString &caminho, const QStringList &linhas, 
             *erro = mensagemErroGravacao(caminho, QStringLiteral("a pasta não pôde ser criada"));
         return false;
     }
-    return gravaArquivoSeguro(caminho, codificaLinhasWindows1252(linhas), erro);
+    const ResultadoOperacao gravado = gravaArquivoSeguro(caminho, codificaLinhasWindows1252(linhas));
+    if (!gravado && erro)
+        *erro = gravado.erro;
+    return gravado.ok;
 }
 
 ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, bool gerarSemMovimento,

@@ -114,7 +114,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
         QByteArray copia;
         QString erro;
         if (leArquivo(bkp, copia, erro)) {
-            if (!gravaArquivoSeguro(txt, copia, &erro))
+            if (!gravaArquivoSeguro(txt, copia))
                 origem = bkp;
             r.backupRestaurado = true;
         }
@@ -279,7 +279,6 @@ bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QStrin
     if (tabela.emEdicao())
         tabela.cancela();
     const QByteArray conteudo = ConteudoArquivoEmpresas(LinhasArquivoEmpresas(tabela));
-    QString e;
     // A file too large to be a register (it could not be read) is not
     // replaced: it is kept aside, whole, before the new one is written.
     const QString txt = pastas.arquivo(NomeArquivoEmpresas);
@@ -292,9 +291,10 @@ bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QStrin
             return false;
         }
     }
-    if (!gravaArquivoSeguro(txt, conteudo, &e)) {
+    const ResultadoOperacao gravado = gravaArquivoSeguro(txt, conteudo);
+    if (!gravado) {
         if (erro)
-            *erro = e;
+            *erro = gravado.erro;
         return false;
     }
     tabela.defineTag(0);
@@ -302,8 +302,9 @@ bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QStrin
         const QString bkp = pastas.arquivo(NomeBackupEmpresas);
         const qint64 tamanho = xFileSize(bkp);
         if (tamanho < 0 || tamanho < qint64(conteudo.size())) {
-            if (!gravaArquivoSeguro(bkp, conteudo, &e) && erro)
-                *erro = e;
+            const ResultadoOperacao copia = gravaArquivoSeguro(bkp, conteudo);
+            if (!copia && erro)
+                *erro = copia.erro;
         }
     }
     return true;

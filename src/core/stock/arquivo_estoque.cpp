@@ -148,7 +148,10 @@ bool GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *inter
     if (interacao)
         interacao->status(QStringLiteral("Gravando dados como CSV para o arquivo: ") + ArqDest
                           + QStringLiteral(". Aguarde..."));
-    const bool ok = gravaArquivoSeguro(ArqDest, BytesTextoCSV(LinhasDadosComoCSV(DataSet)), erro);
+    const ResultadoOperacao gravado = gravaArquivoSeguro(ArqDest, BytesTextoCSV(LinhasDadosComoCSV(DataSet)));
+    if (!gravado && erro)
+        *erro = gravado.erro;
+    const bool ok = gravado.ok;
     if (ok)
         DataSet.defineTag(0);
     if (interacao)
@@ -169,9 +172,8 @@ bool GravaDadosEstoque(AmbienteEstoque &amb)
 
     const Marcador atual = t.marcador();
     t.desabilitaControles();
-    QString erroTexto;
-    const bool okTexto = gravaArquivoSeguro(amb.empresa.ArquivoEstoque_Csv,
-                                            BytesTextoCSV(LinhasDadosComoCSV(t, true)), &erroTexto);
+    const ResultadoOperacao texto =
+        gravaArquivoSeguro(amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(LinhasDadosComoCSV(t, true)));
     if (atual >= 0)
         t.vaiParaMarcador(atual);
     t.habilitaControles();
@@ -183,15 +185,15 @@ bool GravaDadosEstoque(AmbienteEstoque &amb)
     if (!amb.empresa.ArquivoEstoque_Bin.isEmpty())
         binario = GravaArquivoTabela(t, amb.empresa.ArquivoEstoque_Bin);
 
-    if (okTexto)
+    if (texto)
         t.defineTag(0);
     if (ui) {
-        if (!okTexto)
-            ui->mensagem(erroTexto, QString(), TipoMensagem::Erro);
+        if (!texto)
+            ui->mensagem(texto.erro, QString(), TipoMensagem::Erro);
         if (!binario)
             ui->mensagem(binario.erro, QString(), TipoMensagem::Erro);
     }
-    return okTexto && binario.ok;
+    return texto.ok && binario.ok;
 }
 
 bool GravarEmArquivo(AmbienteEstoque &amb)

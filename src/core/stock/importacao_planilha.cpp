@@ -704,9 +704,10 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
                 break;
             // Written whole or not at all: an interruption leaves the stored
             // file with the previous items.
-            QString erroGravacao;
-            if (!gravaArquivoSeguro(m_amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(slTexto), &erroGravacao)) {
-                ui.mensagem(erroGravacao, TituloImportacaoExcel, TipoMensagem::Erro);
+            const ResultadoOperacao gravado =
+                gravaArquivoSeguro(m_amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(slTexto));
+            if (!gravado) {
+                ui.mensagem(gravado.erro, TituloImportacaoExcel, TipoMensagem::Erro);
                 break;
             }
             ui.progresso(0, 0);

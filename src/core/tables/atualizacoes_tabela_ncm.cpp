@@ -53,7 +53,7 @@ bool substituiPorCopia(const QString &origem, const QString &destino)
             if (saida.write(bloco, n) != n)
                 return false;
         }
-    });
+    }).ok;
 }
 
 } // namespace

@@ -100,7 +100,7 @@ void PintaDescricaoPagina(QPainter &painter, const DescricaoPagina &pagina)
 
 bool GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &caminho, QString *erro)
 {
-    return gravaArquivoSeguro(
+    const ResultadoOperacao gravado = gravaArquivoSeguro(
         caminho,
         [&pagina](QIODevice &dispositivo, QString &motivo) {
             QPdfWriter escritor(&dispositivo);
@@ -120,8 +120,10 @@ bool GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &camin
                 return false;
             }
             return true;
-        },
-        erro);
+        });
+    if (!gravado && erro)
+        *erro = gravado.erro;
+    return gravado.ok;
 }
 
 } // namespace quorvel
