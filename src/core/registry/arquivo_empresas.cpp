@@ -273,7 +273,7 @@ QByteArray ConteudoArquivoEmpresas(const QStringList &linhas)
 
 namespace {
 
-bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QString *erro)
+ResultadoOperacao gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup)
 {
     const EscritaCompartilhada umEscritorPorVez;
     if (tabela.emEdicao())
@@ -284,46 +284,37 @@ bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QStrin
     const QString txt = pastas.arquivo(NomeArquivoEmpresas);
     if (xFileSize(txt) > kMaximoArquivoEmpresas) {
         const QString guardado = nomeGuardado(txt);
-        if (!QFile::rename(txt, guardado)) {
-            if (erro)
-                *erro = QStringLiteral("Não foi possível guardar o arquivo ") + txt + QStringLiteral(" como ")
-                        + QFileInfo(guardado).fileName() + QStringLiteral("; o cadastro não foi gravado.");
-            return false;
-        }
+        if (!QFile::rename(txt, guardado))
+            return ResultadoOperacao::falha(QStringLiteral("Não foi possível guardar o arquivo ") + txt
+                                            + QStringLiteral(" como ") + QFileInfo(guardado).fileName()
+                                            + QStringLiteral("; o cadastro não foi gravado."));
     }
     const ResultadoOperacao gravado = gravaArquivoSeguro(txt, conteudo);
-    if (!gravado) {
-        if (erro)
-            *erro = gravado.erro;
-        return false;
-    }
+    if (!gravado)
+        return gravado;
     tabela.defineTag(0);
     if (comBackup) {
         const QString bkp = pastas.arquivo(NomeBackupEmpresas);
         const qint64 tamanho = xFileSize(bkp);
         if (tamanho < 0 || tamanho < qint64(conteudo.size())) {
             const ResultadoOperacao copia = gravaArquivoSeguro(bkp, conteudo);
-            if (!copia && erro)
-                *erro = copia.erro;
+            if (!copia)
+                return {true, copia.erro};
         }
     }
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 } // namespace
 
-bool GravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro)
+ResultadoOperacao GravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas)
 {
-    if (erro)
-        erro->clear();
-    return gravaCompanhia(tabela, pastas, true, erro);
+    return gravaCompanhia(tabela, pastas, true);
 }
 
-bool RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro)
+ResultadoOperacao RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas)
 {
-    if (erro)
-        erro->clear();
-    return gravaCompanhia(tabela, pastas, false, erro);
+    return gravaCompanhia(tabela, pastas, false);
 }
 
 bool GravaArquivoEmpresas(AmbienteEmpresas s)
@@ -337,11 +328,10 @@ bool GravaArquivoEmpresas(AmbienteEmpresas s)
         if (linha >= 0)
             s.ListBoxEmpresas.linhas[s.ListBoxEmpresas.selecionada] = RetornaItemApuracaoEmpresas(t.registro(linha));
     }
-    QString erro;
-    const bool ok = GravaArquivoEmpresas(t, s.pastas, &erro);
-    if (!erro.isEmpty())
-        s.ui().mensagem(erro, QString(), TipoMensagem::Erro);
-    return ok;
+    const ResultadoOperacao gravado = GravaArquivoEmpresas(t, s.pastas);
+    if (!gravado.erro.isEmpty())
+        s.ui().mensagem(gravado.erro, QString(), TipoMensagem::Erro);
+    return gravado.ok;
 }
 
 QString CaracteresInvalidosEmpresa(const Tabela &tabela)
