@@ -196,8 +196,8 @@ bool PastaRecusadaPeloTransmissor(const QString &pastaAplicacao, bool linhaDeCom
     return linhaDeComando && pastaAplicacao.contains(QLatin1Char(' '));
 }
 
-bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
-                        const std::function<void()> &aoAguardar, QString *erro)
+ResultadoOperacao ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
+                                     const std::function<void()> &aoAguardar)
 {
     const ChamadaTransmissor chamada = MontaChamadaTransmissor(pastaMox, documentos, TransmissorPorLinhaDeComando);
     QProcess processo;
@@ -223,11 +223,8 @@ bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
     processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processo.setStandardOutputFile(QProcess::nullDevice());
     processo.start();
-    if (!processo.waitForStarted(-1)) {
-        if (erro)
-            *erro = DescricaoErroProcesso(processo);
-        return false;
-    }
+    if (!processo.waitForStarted(-1))
+        return ResultadoOperacao::falha(DescricaoErroProcesso(processo));
     processo.closeWriteChannel();
     while (processo.state() != QProcess::NotRunning) {
         if (processo.waitForFinished(100))
@@ -235,7 +232,7 @@ bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
         if (aoAguardar)
             aoAguardar();
     }
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 ResultadoEnvio EnviaMidiasSelecionadas(Tabela &midias, CatalogoMidias &catalogo, const Pastas &pastas,
@@ -308,9 +305,10 @@ ResultadoEnvio EnviaMidiasSelecionadas(Tabela &midias, CatalogoMidias &catalogo,
         fim();
         return r;
     }
-    QString erro;
-    if (!ExecutaTransmissor(pasta, r.documentos, opcoes.aoAguardar, &erro)) {
-        interacao.mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + erro, QString(), TipoMensagem::Erro);
+    const ResultadoOperacao executado = ExecutaTransmissor(pasta, r.documentos, opcoes.aoAguardar);
+    if (!executado) {
+        interacao.mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + executado.erro, QString(),
+                           TipoMensagem::Erro);
         fim();
         return r;
     }

@@ -98,9 +98,9 @@ void PintaDescricaoPagina(QPainter &painter, const DescricaoPagina &pagina)
     painter.restore();
 }
 
-bool GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &caminho, QString *erro)
+ResultadoOperacao GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &caminho)
 {
-    const ResultadoOperacao gravado = gravaArquivoSeguro(
+    return gravaArquivoSeguro(
         caminho,
         [&pagina](QIODevice &dispositivo, QString &motivo) {
             QPdfWriter escritor(&dispositivo);
@@ -121,9 +121,6 @@ bool GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &camin
             }
             return true;
         });
-    if (!gravado && erro)
-        *erro = gravado.erro;
-    return gravado.ok;
 }
 
 } // namespace quorvel
