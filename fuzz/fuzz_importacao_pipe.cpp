@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
         return 0;
     const QString arquivo = fuzz::arquivo(QStringLiteral("importacao.txt"), dados + 1, tamanho - 1);
     QStringList linhas;
-    QString erro;
-    if (!LeLinhasArquivoTexto(arquivo, linhas, &erro))
+    if (!LeLinhasArquivoTexto(arquivo, linhas))
         return 0;
 
     ModuloDados dm;

@@ -143,20 +143,17 @@ QByteArray BytesTextoCSV(const QStringList &linhas)
     return bytes;
 }
 
-bool GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *interacao, QString *erro)
+ResultadoOperacao GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *interacao)
 {
     if (interacao)
         interacao->status(QStringLiteral("Gravando dados como CSV para o arquivo: ") + ArqDest
                           + QStringLiteral(". Aguarde..."));
     const ResultadoOperacao gravado = gravaArquivoSeguro(ArqDest, BytesTextoCSV(LinhasDadosComoCSV(DataSet)));
-    if (!gravado && erro)
-        *erro = gravado.erro;
-    const bool ok = gravado.ok;
-    if (ok)
+    if (gravado)
         DataSet.defineTag(0);
     if (interacao)
-        interacao->status(ok ? QStringLiteral("Concluído") : QString());
-    return ok;
+        interacao->status(gravado ? QStringLiteral("Concluído") : QString());
+    return gravado;
 }
 
 bool GravaDadosEstoque(AmbienteEstoque &amb)
@@ -232,35 +229,28 @@ Botao ConfirmaGravacaoAoFechar(AmbienteEstoque &amb)
 // Reading
 // ---------------------------------------------------------------------------
 
-bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro)
+ResultadoOperacao LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral(": ") + DescricaoErroArquivo(arquivo);
-        return false;
-    }
-    if (arquivo.size() > TamanhoMaximoArquivoEstoque) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral(" é grande demais para ser lido.");
-        return false;
-    }
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return ResultadoOperacao::falha(QStringLiteral("Não foi possível ler o arquivo ")
+                                        + QDir::toNativeSeparators(caminho) + QStringLiteral(": ")
+                                        + DescricaoErroArquivo(arquivo));
+    if (arquivo.size() > TamanhoMaximoArquivoEstoque)
+        return ResultadoOperacao::falha(QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
+                                        + QStringLiteral(" é grande demais para ser lido."));
     QStringList lidas = divideLinhas(decodificaTexto(arquivo.readAll()));
     // The header, the items and perhaps an empty last line.
     while (!lidas.isEmpty() && lidas.constLast().trimmed().isEmpty())
         lidas.removeLast();
-    if (lidas.size() > QuantidadeMaximaItensEstoque + 1) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral(" tem itens demais para ser lido (mais de ")
-                    + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qint64(QuantidadeMaximaItensEstoque))
-                    + QStringLiteral(").");
-        return false;
-    }
+    if (lidas.size() > QuantidadeMaximaItensEstoque + 1)
+        return ResultadoOperacao::falha(
+            QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
+            + QStringLiteral(" tem itens demais para ser lido (mais de ")
+            + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qint64(QuantidadeMaximaItensEstoque))
+            + QStringLiteral(")."));
     linhas = std::move(lidas);
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 namespace {
@@ -638,8 +628,11 @@ ResultadoCargaEstoque CarregaEstoqueDaEmpresa(AmbienteEstoque &amb)
     if (!amb.empresa.selecionada() || !amb.dm)
         return r;
     QStringList linhas;
-    if (QFileInfo::exists(amb.empresa.ArquivoEstoque_Csv)
-        && !LeLinhasArquivoTexto(amb.empresa.ArquivoEstoque_Csv, linhas, &r.erro)) {
+    const ResultadoOperacao lidas = QFileInfo::exists(amb.empresa.ArquivoEstoque_Csv)
+                                        ? LeLinhasArquivoTexto(amb.empresa.ArquivoEstoque_Csv, linhas)
+                                        : ResultadoOperacao::sucesso();
+    if (!lidas) {
+        r.erro = lidas.erro;
         if (amb.interacao)
             amb.interacao->mensagem(r.erro, QString(), TipoMensagem::Erro);
         return r;

@@ -133,14 +133,11 @@ QString PreviaPlanilha::texto(int linha, int coluna) const
     return grade.texto(linha + 1, coluna + 1);
 }
 
-bool XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPlanilha, QString *erro)
+ResultadoOperacao XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPlanilha)
 {
     std::optional<GradePlanilha> lida = leitor.lePlanilha(numeroPlanilha);
-    if (!lida) {
-        if (erro)
-            *erro = leitor.erro();
-        return false;
-    }
+    if (!lida)
+        return ResultadoOperacao::falha(leitor.erro());
     grade.grade = std::move(*lida);
     if (grade.larguras.size() < grade.grade.colunas)
         grade.larguras.resize(grade.grade.colunas, LarguraPadraoColunaPrevia);
@@ -150,18 +147,15 @@ bool XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPl
             maiores[c] = qMax(maiores[c], int(linha.at(c).size()));
     for (int c = 0; c < maiores.size(); ++c)
         grade.larguras[c] = qMax(grade.larguras[c], maiores[c] * PixelsPorCaractereColunaPrevia);
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
-bool XlsToStringGrid(PreviaPlanilha &grade, const QString &arquivo, int numeroPlanilha, QString *erro)
+ResultadoOperacao XlsToStringGrid(PreviaPlanilha &grade, const QString &arquivo, int numeroPlanilha)
 {
     LeitorPlanilha leitor;
-    if (!leitor.abre(arquivo)) {
-        if (erro)
-            *erro = leitor.erro();
-        return false;
-    }
-    return XlsToStringGrid(grade, leitor, numeroPlanilha, erro);
+    if (!leitor.abre(arquivo))
+        return ResultadoOperacao::falha(leitor.erro());
+    return XlsToStringGrid(grade, leitor, numeroPlanilha);
 }
 
 void LimpaStringGrid(PreviaPlanilha &grade, Interacao *interacao)
@@ -364,8 +358,8 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
         do {
             PreviaPlanilha &previa = pg.previa;
             const int numero = pg.planilhaSelecionada + 1;
-            const bool lida = leitor.aberta() ? XlsToStringGrid(previa, leitor, numero)
-                                              : XlsToStringGrid(previa, pg.origemArquivo, numero);
+            const ResultadoOperacao lida = leitor.aberta() ? XlsToStringGrid(previa, leitor, numero)
+                                                           : XlsToStringGrid(previa, pg.origemArquivo, numero);
             if (!lida) {
                 r.situacao = ResultadoImportacaoPlanilha::ErroLeitura;
                 ui.status(QStringLiteral("Erro detectado"));

@@ -96,7 +96,9 @@ void importa(AmbienteEstoque &amb, const QString &arquivoDado, ResultadoImportac
     if (amb.config)
         amb.config->gravaPathImpCSV(info.absolutePath());
     QStringList slTexto;
-    if (!LeLinhasArquivoTexto(arquivo, slTexto, &r.erro)) {
+    const ResultadoOperacao lidas = LeLinhasArquivoTexto(arquivo, slTexto);
+    if (!lidas) {
+        r.erro = lidas.erro;
         r.situacao = ResultadoImportacaoTexto::Ilegivel;
         ui.mensagem(r.erro, kTitulo, TipoMensagem::Erro);
         return;
