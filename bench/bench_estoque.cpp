@@ -129,7 +129,7 @@ void BM_GravaDadosEstoque(benchmark::State &state)
 void carrega(Cenario &c)
 {
     QStringList linhas;
-    LeLinhasArquivoTexto(c.amb.empresa.ArquivoEstoque_Csv, linhas);
+    benchmark::DoNotOptimize(LeLinhasArquivoTexto(c.amb.empresa.ArquivoEstoque_Csv, linhas).ok);
     CarregaArquivoDeDadosCSV(c.amb, c.dm.cdsDadosEstoque, linhas);
 }
 

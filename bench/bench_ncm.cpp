@@ -61,7 +61,7 @@ BENCHMARK(BM_ComposicaoTabelaVazia)->Unit(benchmark::kMillisecond);
 static void BM_AtualizacaoSobreTabelaInstalada(benchmark::State &state)
 {
     const QByteArray dados = bytesDaNomenclatura();
-    const LinhasNcm instalada = construirTabelaInstalada(nomenclaturaReal());
+    const LinhasNcm instalada = construirTabelaInstalada(nomenclaturaReal()).linhas;
     for (auto _ : state) {
         LinhasNcm tabela = instalada;
         Nomenclatura n;
@@ -76,7 +76,7 @@ BENCHMARK(BM_AtualizacaoSobreTabelaInstalada)->Unit(benchmark::kMillisecond);
 
 static void BM_ConstrucaoIndice(benchmark::State &state)
 {
-    const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal());
+    const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal()).linhas;
     for (auto _ : state) {
         IndiceNcm indice(tabela);
         benchmark::DoNotOptimize(indice.tamanho());
@@ -87,7 +87,7 @@ BENCHMARK(BM_ConstrucaoIndice)->Unit(benchmark::kMillisecond);
 // 1,000 search texts as typed, letter by letter, on both columns.
 static void BM_MilBuscas(benchmark::State &state)
 {
-    const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal());
+    const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal()).linhas;
     const IndiceNcm indice(tabela);
     const QStringList palavras = {"cerveja", "parafusos", "Máquinas", "açúcar", "TELEFONE", "de peso%tela",
                                   "vidro", "óleo", "automóveis", "calçados"};
@@ -115,7 +115,7 @@ BENCHMARK(BM_MilBuscas)->Unit(benchmark::kMillisecond);
 
 static void BM_UmaBusca(benchmark::State &state, const char *texto, CampoNcm campo)
 {
-    static const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal());
+    static const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal()).linhas;
     static const IndiceNcm indice(tabela);
     const QString t = QString::fromUtf8(texto);
     size_t achados = 0;

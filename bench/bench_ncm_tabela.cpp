@@ -33,7 +33,7 @@ struct PastaComTabela
 {
     QTemporaryDir dir;
     Pastas pastas{dir.path()};
-    LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal());
+    LinhasNcm tabela = construirTabelaInstalada(nomenclaturaReal()).linhas;
     PastaComTabela()
     {
         QDir().mkpath(pastas.DirBIN());

@@ -40,7 +40,7 @@ void BM_GravaPlanilha(benchmark::State &estado)
     QTemporaryDir pasta;
     const ConteudoPlanilha c = tabela(int(estado.range(0)));
     for (auto _ : estado) {
-        if (GravaPlanilhaXlsx(pasta.filePath(QStringLiteral("b.xlsx")), c) != ResultadoGravacaoPlanilha::Gravada)
+        if (!GravaPlanilhaXlsx(pasta.filePath(QStringLiteral("b.xlsx")), c))
             estado.SkipWithError("export failed");
     }
 }
@@ -50,7 +50,10 @@ void BM_LePlanilha(benchmark::State &estado)
 {
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("b.xlsx"));
-    GravaPlanilhaXlsx(caminho, tabela(int(estado.range(0))));
+    if (!GravaPlanilhaXlsx(caminho, tabela(int(estado.range(0))))) {
+        estado.SkipWithError("export failed");
+        return;
+    }
     for (auto _ : estado) {
         LeitorPlanilha leitor;
         if (!leitor.abre(caminho) || !leitor.lePlanilha(1))

@@ -118,9 +118,9 @@ void BM_ArquivoGravaELe(benchmark::State &state)
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath("estoque.bin");
     for (auto _ : state) {
-        GravaArquivoTabela(dm.cdsDadosEstoque, caminho);
+        benchmark::DoNotOptimize(GravaArquivoTabela(dm.cdsDadosEstoque, caminho).ok);
         ModuloDados outro;
-        LeArquivoTabela(outro.cdsDadosEstoque, caminho);
+        benchmark::DoNotOptimize(LeArquivoTabela(outro.cdsDadosEstoque, caminho).ok);
         benchmark::DoNotOptimize(outro.cdsDadosEstoque.quantidade());
     }
     state.SetItemsProcessed(state.iterations() * kItens);

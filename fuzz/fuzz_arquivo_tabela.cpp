@@ -52,25 +52,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     using namespace quorvel;
     const QByteArray bruto = fuzz::bytes(dados, tamanho);
     const QString nome = QStringLiteral("TabNCM.bin");
-    QString erro;
+    auto comMensagem = [](const ResultadoOperacao &r) {
+        fuzz::exige(r.ok || !r.erro.isEmpty(), "recusa sem mensagem");
+        return r.ok;
+    };
     {
         Tabela t;
-        DesserializaTabela(t, bruto, nome, &erro);
+        comMensagem(DesserializaTabela(t, bruto, nome));
     }
     const QByteArray corrigido = comSomaCorrigida(QByteArray(bruto.constData(), bruto.size()));
     {
         Tabela t;
-        if (DesserializaTabela(t, corrigido, nome, &erro)) {
+        if (comMensagem(DesserializaTabela(t, corrigido, nome))) {
             const QByteArray gravado = SerializaTabela(t);
             Tabela relida;
-            fuzz::exige(DesserializaTabela(relida, gravado, nome, &erro), "tabela gravada não foi relida");
+            fuzz::exige(DesserializaTabela(relida, gravado, nome).ok, "tabela gravada não foi relida");
             fuzz::exige(SerializaTabela(relida) == gravado, "tabela relida difere da gravada");
         }
     }
     {
         Tabela t;
         defineCamposProprios(t);
-        DesserializaTabela(t, corrigido, nome, &erro);
+        comMensagem(DesserializaTabela(t, corrigido, nome));
     }
     return 0;
 }

@@ -48,9 +48,9 @@ const QByteArray &arquivoInstalado()
     static const QByteArray bytes = [] {
         const Pastas pastas(pastaAplicativo());
         QDir().mkpath(pastas.DirBIN());
-        QString erro;
-        if (!GravaArquivoTabelaNcm(instalada(), CaminhoTabelaNcmInstalada(pastas), &erro)) {
-            std::fprintf(stderr, "%s\n", qPrintable(erro));
+        const ResultadoOperacao gravada = GravaArquivoTabelaNcm(instalada(), CaminhoTabelaNcmInstalada(pastas));
+        if (!gravada) {
+            std::fprintf(stderr, "%s\n", qPrintable(gravada.erro));
             std::abort();
         }
         return le(CaminhoTabelaNcmInstalada(pastas));
@@ -114,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 
     // Codes only come in; what was there stays, descriptions included.
     LinhasNcm noArquivo;
-    QString erro;
-    fuzz::exige(LeArquivoTabelaNcm(arquivoTabela, noArquivo, &erro), "TabNCM.bin gravado não se lê");
+    fuzz::exige(LeArquivoTabelaNcm(arquivoTabela, noArquivo).ok, "TabNCM.bin gravado não se lê");
     noArquivo = ordenadas(noArquivo);
     fuzz::exige(noArquivo == naTabela, "TabNCM.bin difere da tabela");
     fuzz::exige(naTabela.size() == instalada().size() + size_t(r.inseridos), "contagem de códigos incluídos");

@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     config.existeChave(QStringLiteral("Online"), QStringLiteral("Site"));
 
     const QString valor = QStringLiteral("0012345678901");
-    QString erro;
-    fuzz::exige(config.gravaSelecionada(valor, &erro), "a gravação de Selecionada falhou");
+    fuzz::exige(config.gravaSelecionada(valor).ok, "a gravação de Selecionada falhou");
     fuzz::exige(config.Selecionada() == valor, "Selecionada não foi lida de volta");
     return 0;
 }

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
         return 0;
     const QString arquivo = fuzz::arquivo(QStringLiteral("importacao.txt"), dados + 1, tamanho - 1);
     QStringList linhas;
-    QString erro;
-    if (!LeLinhasArquivoTexto(arquivo, linhas, &erro))
+    if (!LeLinhasArquivoTexto(arquivo, linhas))
         return 0;
 
     ModuloDados dm;
@@ -30,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     op.tabelaEstoque = &dm.cdsDadosEstoque;
     op.passoProgresso = 7;
     int gravacoes = 0;
-    op.grava = [&gravacoes](Tabela &, QString *) {
+    op.grava = [&gravacoes](Tabela &) {
         ++gravacoes;
-        return true;
+        return ResultadoOperacao::sucesso();
     };
     Tabela *alvo = nullptr;
     switch (dados[0] % 3) {

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 {
     using namespace quorvel;
     std::vector<EntradaListaNcmXml> saida;
-    QString erro;
-    if (!LeListaNcmXml(fuzz::bytes(dados, tamanho), saida, &erro))
-        fuzz::exige(!erro.isEmpty(), "recusa sem mensagem");
+    const ResultadoOperacao r = LeListaNcmXml(fuzz::bytes(dados, tamanho), saida);
+    if (!r)
+        fuzz::exige(!r.erro.isEmpty(), "recusa sem mensagem");
     return 0;
 }

@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 {
     using namespace quorvel;
     LinhasNcm saida;
-    QString erro;
-    if (!ImportaTextoPipeNcm(divideLinhas(decodificaTexto(fuzz::bytes(dados, tamanho))), saida, &erro))
-        fuzz::exige(!erro.isEmpty(), "recusa sem mensagem");
+    const ResultadoOperacao r = ImportaTextoPipeNcm(divideLinhas(decodificaTexto(fuzz::bytes(dados, tamanho))), saida);
+    if (!r)
+        fuzz::exige(!r.erro.isEmpty(), "recusa sem mensagem");
     for (const LinhaNcm &l : saida)
         fuzz::exige(l.codigo.isEmpty() || l.codigo.size() == 8, "código NCM aceito sem oito dígitos");
     return 0;

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     const QString arquivo = fuzz::arquivo(QStringLiteral("estoque.csv"), dados + 1, tamanho - 1);
 
     QStringList linhas;
-    QString erro;
-    if (!LeLinhasArquivoTexto(arquivo, linhas, &erro)) {
-        fuzz::exige(!erro.isEmpty(), "recusa sem mensagem");
+    const ResultadoOperacao lidas = LeLinhasArquivoTexto(arquivo, linhas);
+    if (!lidas) {
+        fuzz::exige(!lidas.erro.isEmpty(), "recusa sem mensagem");
         return 0;
     }
 

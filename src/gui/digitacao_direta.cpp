@@ -471,9 +471,9 @@ void DigitacaoDireta::btPesquisarCodigoClick()
     if (ncm.quantidadeTotal() == 0) {
         ui.mensagem(QStringLiteral("A tabela de códigos NCM vazia!\nClique OK e aguarde carga dos dados."));
         ui.status(QStringLiteral("Aguarde..."));
-        QString erro;
-        if (!CarregaArquivoTabelaNcm(ncm, arquivo, &erro))
-            ui.mensagem(erro, QString(), TipoMensagem::Erro);
+        const ResultadoOperacao carregada = CarregaArquivoTabelaNcm(ncm, arquivo);
+        if (!carregada)
+            ui.mensagem(carregada.erro, QString(), TipoMensagem::Erro);
         ui.status(QString());
     } else {
         const QString codigo = m_ncm->text().trimmed();

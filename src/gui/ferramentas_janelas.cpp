@@ -203,7 +203,9 @@ EscritorPlanilha EscritorPlanilhaXlsx(Interacao &interacao, const QString &pasta
         if (!caminho.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
             caminho += QStringLiteral(".xlsx");
         const ConteudoPlanilha conteudo = ConteudoDaExportacao(planilha);
-        return GravaPlanilhaXlsx(caminho, conteudo, &erro) == ResultadoGravacaoPlanilha::Gravada;
+        const ResultadoGravacaoPlanilha gravada = GravaPlanilhaXlsx(caminho, conteudo);
+        erro = gravada.erro;
+        return bool(gravada);
     };
 }
 

@@ -143,11 +143,13 @@ void PaginaImportacaoExcel::devolveItensAnteriores(const ResultadoImportacaoPlan
     if (r.situacao != ResultadoImportacaoPlanilha::ErrosNasCelulas || r.restaurada || !estoque.vazia())
         return;
     const QString tempo = m_ctx.sessao().pastas.arquivo(NomeArquivoTempoEstoques);
-    QString erro;
-    if (QFileInfo::exists(tempo) && LeArquivoTabela(estoque, tempo, &erro))
+    if (!QFileInfo::exists(tempo))
+        return;
+    const ResultadoOperacao lida = LeArquivoTabela(estoque, tempo);
+    if (lida)
         estoque.defineTag(0);
-    else if (!erro.isEmpty())
-        m_ctx.ui().mensagem(erro, TituloImportacaoExcel, TipoMensagem::Erro);
+    else
+        m_ctx.ui().mensagem(lida.erro, TituloImportacaoExcel, TipoMensagem::Erro);
 }
 
 ImportacaoPlanilha &PaginaImportacaoExcel::importacao()

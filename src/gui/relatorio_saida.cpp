@@ -187,9 +187,9 @@ void MostraPreVisualizacao(const DescricaoPagina &pagina, Interacao &interacao, 
                 QFileDialog::getSaveFileName(&previa, TituloPreVisualizacao, QString(), FiltroArquivoPdf));
             if (caminho.isEmpty())
                 return;
-            QString erro;
-            if (!GravaDescricaoPaginaPdf(pagina, caminho, &erro))
-                interacao.mensagem(erro, QString(), TipoMensagem::Erro);
+            const ResultadoOperacao gravada = GravaDescricaoPaginaPdf(pagina, caminho);
+            if (!gravada)
+                interacao.mensagem(gravada.erro, QString(), TipoMensagem::Erro);
         });
     }
     // Maximized; the screen's size also where no window manager maximizes.
@@ -210,7 +210,11 @@ bool ExecutaRelatorioComSaida(const DadosRelatorioProtocolo &dados, const QStrin
             switch (opcoes.destino()) {
             case DestinoRelatorio::Arquivo:
                 interacao.status(statusPagina(1));
-                return GravaDescricaoPaginaPdf(pagina, opcoes.arquivo(), &erro);
+            {
+                const ResultadoOperacao gravada = GravaDescricaoPaginaPdf(pagina, opcoes.arquivo());
+                erro = gravada.erro;
+                return gravada.ok;
+            }
             case DestinoRelatorio::Impressora: {
                 if (QPrinterInfo::availablePrinters().isEmpty()) {
                     erro = QStringLiteral("Nenhuma impressora instalada neste equipamento!");

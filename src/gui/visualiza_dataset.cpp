@@ -155,9 +155,9 @@ bool TfVisualizaDataSet::carrega(const QString &arquivo)
     m_filtro->clear();
     m_aplicar->setText(TextoAplicar);
     m_aviso->clear();
-    QString erro;
-    if (!CarregaArquivoTabelaNcm(*m_tabela, arquivo, &erro)) {
-        m_interacao.mensagem(erro, QString(), TipoMensagem::Erro);
+    const ResultadoOperacao carregada = CarregaArquivoTabelaNcm(*m_tabela, arquivo);
+    if (!carregada) {
+        m_interacao.mensagem(carregada.erro, QString(), TipoMensagem::Erro);
         return false;
     }
     // Only the authority's own staff edit and publish the table.

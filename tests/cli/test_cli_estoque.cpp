@@ -85,7 +85,7 @@ TEST(CliEstoque, ImportaPlanilhaEscolhida)
     conteudo.linhas << QStringList{"P1", "22030000", "", "CERVEJA LATA", "UN", "10", "1,5", "2,25", "0"};
     const QString primeira = d.pasta.arquivo("entrada/duas.xlsx");
     QDir().mkpath(QFileInfo(primeira).absolutePath());
-    ASSERT_EQ(quorvel::GravaPlanilhaXlsx(primeira, conteudo), quorvel::ResultadoGravacaoPlanilha::Gravada);
+    ASSERT_TRUE(quorvel::GravaPlanilhaXlsx(primeira, conteudo));
 
     Saida s = cli(d.dir, {"importar", "3", primeira, "--planilha", "1"});
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();

@@ -69,7 +69,7 @@ const QString kConcluidaPequena = QStringLiteral(
 TEST(CliNcm, BuscarECodigoNumaPastaDeDados)
 {
     PastaTemporaria pasta;
-    const QString dir = pastaComTabela(pasta, construirTabelaInstalada(nomenclaturaPequena()));
+    const QString dir = pastaComTabela(pasta, construirTabelaInstalada(nomenclaturaPequena()).linhas);
     const struct
     {
         QStringList args;
@@ -196,7 +196,7 @@ TEST(CliNcm, AtualizarPorCopiaEXmlDoSiteConfigurado)
 {
     ServidorHttpNcm servidor;
     PastaTemporaria site;
-    const LinhasNcm publicada = construirTabelaInstalada(nomenclaturaPequena());
+    const LinhasNcm publicada = construirTabelaInstalada(nomenclaturaPequena()).linhas;
     ASSERT_TRUE(GravaArquivoTabelaNcm(publicada, site.arquivo(QStringLiteral("TabNCM.bin"))));
     servidor.define(QString::fromLatin1(CaminhoSiteTabelaNcm), site.le(QStringLiteral("TabNCM.bin")));
     servidor.define(QString::fromLatin1(CaminhoSiteTabelaNcmXml),

@@ -103,7 +103,7 @@ TEST(ApuracaoCapturas, Telas)
                                            "Água mineral sem gás 500 ml", "UN", QString::number(i * 3), "3,25",
                                            i % 3 ? "" : "conferir"};
         const QString arquivo = c.a.pasta.arquivo("estoque.xlsx");
-        GravaPlanilhaXlsx(arquivo, conteudo);
+        ASSERT_TRUE(GravaPlanilhaXlsx(arquivo, conteudo));
         c.a.ui.enfileiraArquivo(arquivo);
         c.pagina()->importacaoExcel()->btSelecionarArquivoXLS()->click();
         c.foto("planilha_recusada.png");

@@ -32,8 +32,8 @@ QString gravaPlanilha(const QString &caminho, const QStringList &cabecalho, cons
     for (const QString &t : cabecalho)
         c.colunas << ColunaPlanilha{t, TipoColunaPlanilha::Texto};
     c.linhas = linhas;
-    QString erro;
-    EXPECT_EQ(GravaPlanilhaXlsx(caminho, c, &erro), ResultadoGravacaoPlanilha::Gravada) << erro.toStdString();
+    const ResultadoGravacaoPlanilha gravada = GravaPlanilhaXlsx(caminho, c);
+    EXPECT_TRUE(gravada) << gravada.erro.toStdString();
     return caminho;
 }
 

@@ -348,16 +348,16 @@ QByteArray SerializaTabela(const Tabela &tabela, int linhasParaDividir)
 
 namespace {
 
-bool gravaBytesTabela(const QByteArray &dados, const QString &caminho, QString *erro)
+ResultadoOperacao gravaBytesTabela(const QByteArray &dados, const QString &caminho)
 {
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit()) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
+        const QString erro =
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
         arquivo.cancelWriting();
-        return false;
+        return ResultadoOperacao::falha(erro);
     }
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 // Whether the file at `caminho` holds exactly `bytes`.
@@ -383,12 +383,12 @@ bool arquivoTemOsBytes(const QString &caminho, const QByteArray &bytes)
 void gravaSeDiferente(const QByteArray &dados, const QString &caminho)
 {
     if (!arquivoTemOsBytes(caminho, dados))
-        gravaBytesTabela(dados, caminho, nullptr);
+        static_cast<void>(gravaBytesTabela(dados, caminho));
 }
 
 // The files queued by GravaArquivoTabelaSemAviso, written one after the
-// other by one helper thread, started at the first one. The program's end waits for the queue (the object is destroyed at
-// exit).
+// other by one helper thread, started at the first one. The program's end
+// waits for the queue (the object is destroyed at exit).
 class GravacoesAoFundo
 {
 public:
@@ -458,11 +458,11 @@ GravacoesAoFundo &gravacoesAoFundo()
 
 } // namespace
 
-bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *erro)
+ResultadoOperacao GravaArquivoTabela(const Tabela &tabela, const QString &caminho)
 {
     const QByteArray dados = SerializaTabela(tabela);
     AguardaGravacoesDeTabela(); // a queued older snapshot must not land after this one
-    return gravaBytesTabela(dados, caminho, erro);
+    return gravaBytesTabela(dados, caminho);
 }
 
 void GravaArquivoTabelaSemAviso(const Tabela &tabela, const QString &caminho)
@@ -496,12 +496,11 @@ struct Exame
 // Checks every byte of the file before the table is touched, and estimates
 // the memory its rows would take in `tabela`. An estimate above
 // `memoriaMaxima` stops the check as soon as it is known.
-bool examina(const Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro,
+bool examina(const Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString &erro,
              quint64 memoriaMaxima, Exame &x)
 {
     auto falha = [&](const QString &texto) {
-        if (erro)
-            *erro = texto;
+        erro = texto;
         return false;
     };
     auto corrompido = [&](const QString &detalhe) {
@@ -638,17 +637,19 @@ bool examina(const Tabela &tabela, const QByteArray &dados, const QString &nomeA
 qint64 MemoriaEstimadaArquivoTabela(const Tabela &tabela, const QByteArray &dados)
 {
     Exame x;
-    if (!examina(tabela, dados, QString(), nullptr, std::numeric_limits<quint64>::max(), x))
+    QString ignorado;
+    if (!examina(tabela, dados, QString(), ignorado, std::numeric_limits<quint64>::max(), x))
         return -1;
     return qint64(std::min<quint64>(x.memoria, quint64(std::numeric_limits<qint64>::max())));
 }
 
-bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo, QString *erro,
-                        qint64 memoriaMaxima)
+ResultadoOperacao DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo,
+                                     qint64 memoriaMaxima)
 {
     Exame x;
+    QString erro;
     if (!examina(tabela, dados, nomeArquivo, erro, quint64(std::max<qint64>(memoriaMaxima, 0)), x))
-        return false;
+        return ResultadoOperacao::falha(erro);
     QVector<CampoArquivo> &campos = x.campos;
     const quint64 nLinhas = x.linhas;
     const char *inicioLinhas = dados.constData() + x.inicioLinhas;
@@ -707,38 +708,29 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
         }
     }
     tabela.primeiro();
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
-bool LeArquivoTabela(Tabela &tabela, const QString &caminho, QString *erro)
+ResultadoOperacao LeArquivoTabela(Tabela &tabela, const QString &caminho)
 {
     AguardaGravacoesDeTabela(); // a snapshot still being written is read whole
     const QFileInfo info(caminho);
-    if (!info.exists() || !info.isFile()) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo %1 não foi encontrado.").arg(caminho);
-        return false;
-    }
-    if (info.size() > TamanhoMaximoArquivoTabela) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela (%2 bytes).")
-                        .arg(caminho)
-                        .arg(info.size());
-        return false;
-    }
+    if (!info.exists() || !info.isFile())
+        return ResultadoOperacao::falha(QStringLiteral("O arquivo %1 não foi encontrado.").arg(caminho));
+    if (info.size() > TamanhoMaximoArquivoTabela)
+        return ResultadoOperacao::falha(
+            QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela (%2 bytes).")
+                .arg(caminho)
+                .arg(info.size()));
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
-        return false;
-    }
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return ResultadoOperacao::falha(
+            QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo)));
     const QByteArray dados = arquivo.read(TamanhoMaximoArquivoTabela + 1);
-    if (dados.size() > TamanhoMaximoArquivoTabela) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela.").arg(caminho);
-        return false;
-    }
-    return DesserializaTabela(tabela, dados, caminho, erro);
+    if (dados.size() > TamanhoMaximoArquivoTabela)
+        return ResultadoOperacao::falha(
+            QStringLiteral("O arquivo %1 é grande demais para um arquivo de tabela.").arg(caminho));
+    return DesserializaTabela(tabela, dados, caminho);
 }
 
 } // namespace quorvel

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "util/resultado.h"
+
 namespace quorvel {
 
 class Tabela;
@@ -46,8 +48,8 @@ QByteArray SerializaTabela(const Tabela &tabela);
 QByteArray SerializaTabela(const Tabela &tabela, int linhasParaDividir);
 
 // Writes `tabela` to `caminho` atomically (QSaveFile: the old file stays
-// until the new one is complete). False with a Portuguese message on failure.
-bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *erro = nullptr);
+// until the new one is complete). Not ok with a Portuguese message on failure.
+[[nodiscard]] ResultadoOperacao GravaArquivoTabela(const Tabela &tabela, const QString &caminho);
 
 // Writes `tabela` to `caminho` like GravaArquivoTabela, for a caller that does
 // not report the outcome (the stock snapshot refreshed at every load). The
@@ -72,15 +74,15 @@ void AguardaGravacoesDeTabela();
 // Runs no table events. The cursor ends on the first row.
 //
 // Anything malformed, truncated, corrupted or hostile (absurd counts or
-// lengths) is refused with a Portuguese message in `erro`, and the table is
+// lengths) is refused with a Portuguese message in the result, and the table is
 // then left as it was. Lengths are checked against the bytes remaining before
 // anything is allocated.
-bool LeArquivoTabela(Tabela &tabela, const QString &caminho, QString *erro = nullptr);
+[[nodiscard]] ResultadoOperacao LeArquivoTabela(Tabela &tabela, const QString &caminho);
 
 // The same from bytes in memory; `nomeArquivo` names the source in messages.
 // `memoriaMaxima` is the largest estimate accepted.
-bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo,
-                        QString *erro = nullptr, qint64 memoriaMaxima = MemoriaMaximaArquivoTabela);
+[[nodiscard]] ResultadoOperacao DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &nomeArquivo,
+                                                 qint64 memoriaMaxima = MemoriaMaximaArquivoTabela);
 
 // The memory, in bytes, that loading `dados` into `tabela` would take at
 // most (the bytes themselves included); -1 when they are not a well-formed

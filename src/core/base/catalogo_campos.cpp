@@ -211,31 +211,30 @@ QByteArray BytesCatalogoCampos()
     return TextoCatalogoCampos().toLatin1();
 }
 
-bool GravaCatalogoCampos(const QString &caminho, QString *erro)
+ResultadoOperacao GravaCatalogoCampos(const QString &caminho)
 {
     const EscritaCompartilhada umEscritorPorVez;
     QSaveFile arquivo(caminho);
     const QByteArray bytes = BytesCatalogoCampos();
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit()) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
+        const QString erro =
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, DescricaoErroArquivo(arquivo));
         arquivo.cancelWriting();
-        return false;
+        return ResultadoOperacao::falha(erro);
     }
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
-QDomDocument DocumentoCatalogoCampos(QString *erro)
+ResultadoDocumentoCatalogo DocumentoCatalogoCampos()
 {
-    QDomDocument doc;
+    ResultadoDocumentoCatalogo r;
     QString msg;
     int linha = 0, coluna = 0;
-    if (!doc.setContent(BytesCatalogoCampos(), &msg, &linha, &coluna)) {
-        if (erro)
-            *erro = QStringLiteral("%1 (linha %2, coluna %3)").arg(msg).arg(linha).arg(coluna);
-        return QDomDocument();
+    if (!r.documento.setContent(BytesCatalogoCampos(), &msg, &linha, &coluna)) {
+        r.documento = QDomDocument();
+        r.erro = QStringLiteral("%1 (linha %2, coluna %3)").arg(msg).arg(linha).arg(coluna);
     }
-    return doc;
+    return r;
 }
 
 QVector<EntradaCatalogo> LeCatalogoCampos(const QDomDocument &documento)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "util/resultado.h"
+
 namespace quorvel {
 
 // The field catalogue: for each of the 38 stock item fields, the purpose
@@ -57,12 +59,17 @@ QByteArray BytesCatalogoCampos();
 QString TextoCatalogoCampos();
 
 // Writes the catalogue to `caminho` atomically (QSaveFile). On failure
-// returns false and a Portuguese message in `erro`.
-bool GravaCatalogoCampos(const QString &caminho, QString *erro = nullptr);
+// not ok, with a Portuguese message.
+[[nodiscard]] ResultadoOperacao GravaCatalogoCampos(const QString &caminho);
 
 // The catalogue parsed into a DOM (never fails for the built-in text; on a
-// parse error returns a null document and the parser's message in `erro`).
-QDomDocument DocumentoCatalogoCampos(QString *erro = nullptr);
+// parse error the document is null and `erro` holds the parser's message).
+struct ResultadoDocumentoCatalogo
+{
+    QDomDocument documento;
+    QString erro; // empty when the document was parsed
+};
+ResultadoDocumentoCatalogo DocumentoCatalogoCampos();
 
 // Reads the entries back from a catalogue DOM (dados/registros/registro);
 // element texts join their CDATA sections and character references.

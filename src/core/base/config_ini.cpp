@@ -221,17 +221,14 @@ bool ConfigIni::existeChave(const QString &secao, const QString &chave) const
     return leValor(m_caminho, secao, chave).has_value();
 }
 
-bool ConfigIni::gravaTexto(const QString &secao, const QString &chave, const QString &valor, QString *erro)
+ResultadoOperacao ConfigIni::gravaTexto(const QString &secao, const QString &chave, const QString &valor)
 {
     // The file is read, changed and written as one step.
     const EscritaCompartilhada umEscritorPorVez;
     QStringList linhas;
     QString motivo;
-    if (leLinhas(m_caminho, linhas, &motivo) == Leitura::Falha) {
-        if (erro)
-            *erro = mensagemErroGravacao(m_caminho, motivo);
-        return false;
-    }
+    if (leLinhas(m_caminho, linhas, &motivo) == Leitura::Falha)
+        return ResultadoOperacao::falha(mensagemErroGravacao(m_caminho, motivo));
     const PosicaoChave p = localiza(linhas, secao, chave);
     const QString limpo = semQuebras(valor);
     if (p.chave >= 0) {
@@ -248,28 +245,27 @@ bool ConfigIni::gravaTexto(const QString &secao, const QString &chave, const QSt
     QByteArray bytes = codificaLinhasWindows1252(linhas, &representavel);
     if (!representavel)
         bytes = (linhas.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
-    return gravaArquivoSeguro(m_caminho, bytes, erro);
+    return gravaArquivoSeguro(m_caminho, bytes);
 }
 
-bool ConfigIni::gravaInteiro(const QString &secao, const QString &chave, int valor, QString *erro)
+ResultadoOperacao ConfigIni::gravaInteiro(const QString &secao, const QString &chave, int valor)
 {
-    return gravaTexto(secao, chave, QString::number(valor), erro);
+    return gravaTexto(secao, chave, QString::number(valor));
 }
 
-bool ConfigIni::gravaBooleano(const QString &secao, const QString &chave, bool valor, QString *erro)
+ResultadoOperacao ConfigIni::gravaBooleano(const QString &secao, const QString &chave, bool valor)
 {
-    return gravaTexto(secao, chave, valor ? QStringLiteral("1") : QStringLiteral("0"), erro);
+    return gravaTexto(secao, chave, valor ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool ConfigIni::gravaData(const QString &secao, const QString &chave, const QDate &valor, QString *erro)
+ResultadoOperacao ConfigIni::gravaData(const QString &secao, const QString &chave, const QDate &valor)
 {
-    return gravaTexto(secao, chave, valor.toString(kFormatoData), erro);
+    return gravaTexto(secao, chave, valor.toString(kFormatoData));
 }
 
-bool ConfigIni::gravaDataHora(const QString &secao, const QString &chave, const QDateTime &valor,
-                              QString *erro)
+ResultadoOperacao ConfigIni::gravaDataHora(const QString &secao, const QString &chave, const QDateTime &valor)
 {
-    return gravaTexto(secao, chave, valor.toString(kFormatoDataHora), erro);
+    return gravaTexto(secao, chave, valor.toString(kFormatoDataHora));
 }
 
 // ------------------------------------------------------------- [PATH]
@@ -288,9 +284,9 @@ QString ConfigIni::PathMOX() const
     return leTexto(kPath, QStringLiteral("PathMOX"), PathMOXPadrao());
 }
 
-bool ConfigIni::gravaPathMOX(const QString &pasta, QString *erro)
+ResultadoOperacao ConfigIni::gravaPathMOX(const QString &pasta)
 {
-    return gravaTexto(kPath, QStringLiteral("PathMOX"), comSeparadorFinal(pasta), erro);
+    return gravaTexto(kPath, QStringLiteral("PathMOX"), comSeparadorFinal(pasta));
 }
 
 QString ConfigIni::PathImpCSV() const
@@ -298,9 +294,9 @@ QString ConfigIni::PathImpCSV() const
     return leTexto(kPath, QStringLiteral("PathImpCSV"), m_pastas.DirCSV());
 }
 
-bool ConfigIni::gravaPathImpCSV(const QString &pasta, QString *erro)
+ResultadoOperacao ConfigIni::gravaPathImpCSV(const QString &pasta)
 {
-    return gravaTexto(kPath, QStringLiteral("PathImpCSV"), pasta, erro);
+    return gravaTexto(kPath, QStringLiteral("PathImpCSV"), pasta);
 }
 
 QString ConfigIni::pastaInicialImpCSV() const
@@ -314,9 +310,9 @@ QString ConfigIni::PathUsuarios() const
     return leTexto(kPath, QStringLiteral("PathUsuarios"), m_pastas.DirUsuarios());
 }
 
-bool ConfigIni::gravaPathUsuarios(const QString &pasta, QString *erro)
+ResultadoOperacao ConfigIni::gravaPathUsuarios(const QString &pasta)
 {
-    return gravaTexto(kPath, QStringLiteral("PathUsuarios"), pasta, erro);
+    return gravaTexto(kPath, QStringLiteral("PathUsuarios"), pasta);
 }
 
 QString ConfigIni::pastaInicialUsuarios() const
@@ -332,9 +328,9 @@ int ConfigIni::PosListEmp() const
     return leInteiro(kParametros, QStringLiteral("PosListEmp"), 0);
 }
 
-bool ConfigIni::gravaPosListEmp(int posicao, QString *erro)
+ResultadoOperacao ConfigIni::gravaPosListEmp(int posicao)
 {
-    return gravaInteiro(kParametros, QStringLiteral("PosListEmp"), posicao, erro);
+    return gravaInteiro(kParametros, QStringLiteral("PosListEmp"), posicao);
 }
 
 QString ConfigIni::Selecionada() const
@@ -342,9 +338,9 @@ QString ConfigIni::Selecionada() const
     return leTexto(kParametros, QStringLiteral("Selecionada"));
 }
 
-bool ConfigIni::gravaSelecionada(const QString &inscricao, QString *erro)
+ResultadoOperacao ConfigIni::gravaSelecionada(const QString &inscricao)
 {
-    return gravaTexto(kParametros, QStringLiteral("Selecionada"), inscricao, erro);
+    return gravaTexto(kParametros, QStringLiteral("Selecionada"), inscricao);
 }
 
 QDate ConfigIni::DataTabNCM() const
@@ -352,9 +348,9 @@ QDate ConfigIni::DataTabNCM() const
     return leData(kParametros, QStringLiteral("DataTabNCM"), QDate::currentDate());
 }
 
-bool ConfigIni::gravaDataTabNCM(const QDate &data, QString *erro)
+ResultadoOperacao ConfigIni::gravaDataTabNCM(const QDate &data)
 {
-    return gravaData(kParametros, QStringLiteral("DataTabNCM"), data, erro);
+    return gravaData(kParametros, QStringLiteral("DataTabNCM"), data);
 }
 
 QDateTime ConfigIni::DataProcessamento() const
@@ -362,9 +358,9 @@ QDateTime ConfigIni::DataProcessamento() const
     return leDataHora(kParametros, QStringLiteral("DataProcessamento"), QDateTime());
 }
 
-bool ConfigIni::gravaDataProcessamento(const QDateTime &quando, QString *erro)
+ResultadoOperacao ConfigIni::gravaDataProcessamento(const QDateTime &quando)
 {
-    return gravaDataHora(kParametros, QStringLiteral("DataProcessamento"), quando, erro);
+    return gravaDataHora(kParametros, QStringLiteral("DataProcessamento"), quando);
 }
 
 QString ConfigIni::DirDescomp() const
@@ -372,9 +368,9 @@ QString ConfigIni::DirDescomp() const
     return leTexto(kParametros, QStringLiteral("DirDescomp"), m_pastas.DirZIB());
 }
 
-bool ConfigIni::gravaDirDescomp(const QString &pasta, QString *erro)
+ResultadoOperacao ConfigIni::gravaDirDescomp(const QString &pasta)
 {
-    return gravaTexto(kParametros, QStringLiteral("DirDescomp"), pasta, erro);
+    return gravaTexto(kParametros, QStringLiteral("DirDescomp"), pasta);
 }
 
 int ConfigIni::CamposEstruturais() const
@@ -389,9 +385,9 @@ bool ConfigIni::DescTitulo() const
     return leBooleano(kBool, QStringLiteral("DescTitulo"), false);
 }
 
-bool ConfigIni::gravaDescTitulo(bool descritivo, QString *erro)
+ResultadoOperacao ConfigIni::gravaDescTitulo(bool descritivo)
 {
-    return gravaBooleano(kBool, QStringLiteral("DescTitulo"), descritivo, erro);
+    return gravaBooleano(kBool, QStringLiteral("DescTitulo"), descritivo);
 }
 
 // ------------------------------------------------------------- [USUARIOS], [SUPORTE]

@@ -34,6 +34,7 @@
 //   [SUPORTE]    Email         support address shown on the first run
 
 #include "base/pastas.h"
+#include "util/resultado.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,49 +62,49 @@ public:
     QDateTime leDataHora(const QString &secao, const QString &chave, const QDateTime &padrao) const;
     bool existeChave(const QString &secao, const QString &chave) const;
 
-    // Writes return false and fill `erro` (Portuguese) when the file cannot
-    // be read back or written; the file is then left as it was.
-    bool gravaTexto(const QString &secao, const QString &chave, const QString &valor, QString *erro = nullptr);
-    bool gravaInteiro(const QString &secao, const QString &chave, int valor, QString *erro = nullptr);
-    bool gravaBooleano(const QString &secao, const QString &chave, bool valor, QString *erro = nullptr);
-    bool gravaData(const QString &secao, const QString &chave, const QDate &valor, QString *erro = nullptr);
-    bool gravaDataHora(const QString &secao, const QString &chave, const QDateTime &valor,
-                       QString *erro = nullptr);
+    // Writes give `ok` false and the Portuguese message in `erro` when the
+    // file cannot be read back or written; the file is then left as it was.
+    // Callers that only remember a preference may ignore the outcome.
+    ResultadoOperacao gravaTexto(const QString &secao, const QString &chave, const QString &valor);
+    ResultadoOperacao gravaInteiro(const QString &secao, const QString &chave, int valor);
+    ResultadoOperacao gravaBooleano(const QString &secao, const QString &chave, bool valor);
+    ResultadoOperacao gravaData(const QString &secao, const QString &chave, const QDate &valor);
+    ResultadoOperacao gravaDataHora(const QString &secao, const QString &chave, const QDateTime &valor);
 
     // ---- [PATH]
     // Folder of the transmitter program, always with a trailing separator.
     QString PathMOX() const;
-    bool gravaPathMOX(const QString &pasta, QString *erro = nullptr);
+    ResultadoOperacao gravaPathMOX(const QString &pasta);
     // "C:\TAVRO\MOXTAVRO\" on Windows, <home>/TAVRO/MOXTAVRO/ elsewhere.
     static QString PathMOXPadrao();
 
     QString PathImpCSV() const; // default DirCSV
-    bool gravaPathImpCSV(const QString &pasta, QString *erro = nullptr);
+    ResultadoOperacao gravaPathImpCSV(const QString &pasta);
     // PathImpCSV when that folder still exists, else DirCSV.
     QString pastaInicialImpCSV() const;
 
     QString PathUsuarios() const; // default DirUsuarios
-    bool gravaPathUsuarios(const QString &pasta, QString *erro = nullptr);
+    ResultadoOperacao gravaPathUsuarios(const QString &pasta);
     // PathUsuarios when that folder still exists, else DirXLS.
     QString pastaInicialUsuarios() const;
 
     // ---- [PARAMETROS]
     int PosListEmp() const; // default 0
-    bool gravaPosListEmp(int posicao, QString *erro = nullptr);
+    ResultadoOperacao gravaPosListEmp(int posicao);
     QString Selecionada() const; // default ""
-    bool gravaSelecionada(const QString &inscricao, QString *erro = nullptr);
+    ResultadoOperacao gravaSelecionada(const QString &inscricao);
     QDate DataTabNCM() const; // default today
-    bool gravaDataTabNCM(const QDate &data, QString *erro = nullptr);
+    ResultadoOperacao gravaDataTabNCM(const QDate &data);
     QDateTime DataProcessamento() const; // default invalid
-    bool gravaDataProcessamento(const QDateTime &quando, QString *erro = nullptr);
+    ResultadoOperacao gravaDataProcessamento(const QDateTime &quando);
     QString DirDescomp() const; // default DirZIB
-    bool gravaDirDescomp(const QString &pasta, QString *erro = nullptr);
+    ResultadoOperacao gravaDirDescomp(const QString &pasta);
     // 0 = "Descritivo", 1 = "Padrão estrutura de tabela"; other values give 0.
     int CamposEstruturais() const;
 
     // ---- [BOOL]
     bool DescTitulo() const; // default false
-    bool gravaDescTitulo(bool descritivo, QString *erro = nullptr);
+    ResultadoOperacao gravaDescTitulo(bool descritivo);
 
     // ---- [USUARIOS], [SUPORTE]
     QString UsuarioMaster() const;

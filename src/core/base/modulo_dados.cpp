@@ -278,18 +278,19 @@ void ModuloDados::AlinhaCamposPorTipo(Tabela &tabela)
 bool ModuloDados::DataModuleCreate(const Pastas &pastas, Interacao *interacao)
 {
     bool ok = true;
-    QString erro;
-    XMLDicio = DocumentoCatalogoCampos(&erro);
+    const ResultadoDocumentoCatalogo catalogo = DocumentoCatalogoCampos();
+    XMLDicio = catalogo.documento;
     XMLDicioAtivo = !XMLDicio.isNull();
     if (!XMLDicioAtivo) {
         ok = false;
         if (interacao)
-            interacao->mensagem(erro, QString(), TipoMensagem::Erro);
+            interacao->mensagem(catalogo.erro, QString(), TipoMensagem::Erro);
     }
-    if (!GravaCatalogoCampos(pastas.arquivo(NomeArquivoCatalogo), &erro)) {
+    const ResultadoOperacao gravado = GravaCatalogoCampos(pastas.arquivo(NomeArquivoCatalogo));
+    if (!gravado) {
         ok = false;
         if (interacao)
-            interacao->mensagem(erro, QString(), TipoMensagem::Erro);
+            interacao->mensagem(gravado.erro, QString(), TipoMensagem::Erro);
     }
     LimpaDadosAtuaisDoEstoque();
     return ok;

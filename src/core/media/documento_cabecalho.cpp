@@ -28,9 +28,9 @@ QByteArray leArquivo(const QString &caminho)
 
 void grava(const QString &caminho, const QByteArray &conteudo)
 {
-    QString erro;
-    if (!gravaArquivoSeguro(caminho, conteudo, &erro))
-        throw ErroMidia(erro);
+    const ResultadoOperacao gravado = gravaArquivoSeguro(caminho, conteudo);
+    if (!gravado)
+        throw ErroMidia(gravado.erro);
 }
 
 } // namespace

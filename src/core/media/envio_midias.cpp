@@ -143,9 +143,11 @@ QStringList PreparaDocumentosParaEnvio(Tabela &midias, const Pastas &pastas, Int
             const QByteArray dados = leArquivo(xml, LimiteDescompressaoPadrao);
             const QString md5 = QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Md5).toHex());
             const auto selado = ComVerificadorIntegridade(dados, md5);
-            QString erro;
-            if (selado && !gravaArquivoSeguro(xml, *selado, &erro))
-                throw ErroMidia(erro);
+            if (selado) {
+                const ResultadoOperacao gravado = gravaArquivoSeguro(xml, *selado);
+                if (!gravado)
+                    throw ErroMidia(gravado.erro);
+            }
         } catch (const ErroDocumentoXml &e) {
             // Not handed to the transmitter, and not left in the folder the
             // read-back goes through.
@@ -194,8 +196,8 @@ bool PastaRecusadaPeloTransmissor(const QString &pastaAplicacao, bool linhaDeCom
     return linhaDeComando && pastaAplicacao.contains(QLatin1Char(' '));
 }
 
-bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
-                        const std::function<void()> &aoAguardar, QString *erro)
+ResultadoOperacao ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
+                                     const std::function<void()> &aoAguardar)
 {
     const ChamadaTransmissor chamada = MontaChamadaTransmissor(pastaMox, documentos, TransmissorPorLinhaDeComando);
     QProcess processo;
@@ -221,11 +223,8 @@ bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
     processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processo.setStandardOutputFile(QProcess::nullDevice());
     processo.start();
-    if (!processo.waitForStarted(-1)) {
-        if (erro)
-            *erro = DescricaoErroProcesso(processo);
-        return false;
-    }
+    if (!processo.waitForStarted(-1))
+        return ResultadoOperacao::falha(DescricaoErroProcesso(processo));
     processo.closeWriteChannel();
     while (processo.state() != QProcess::NotRunning) {
         if (processo.waitForFinished(100))
@@ -233,7 +232,7 @@ bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
         if (aoAguardar)
             aoAguardar();
     }
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 ResultadoEnvio EnviaMidiasSelecionadas(Tabela &midias, CatalogoMidias &catalogo, const Pastas &pastas,
@@ -306,9 +305,10 @@ ResultadoEnvio EnviaMidiasSelecionadas(Tabela &midias, CatalogoMidias &catalogo,
         fim();
         return r;
     }
-    QString erro;
-    if (!ExecutaTransmissor(pasta, r.documentos, opcoes.aoAguardar, &erro)) {
-        interacao.mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + erro, QString(), TipoMensagem::Erro);
+    const ResultadoOperacao executado = ExecutaTransmissor(pasta, r.documentos, opcoes.aoAguardar);
+    if (!executado) {
+        interacao.mensagem(QStringLiteral("Ocorreu o seguinte erro: ") + executado.erro, QString(),
+                           TipoMensagem::Erro);
         fim();
         return r;
     }
@@ -341,9 +341,9 @@ bool DefineLocalMOXTAVRO(ConfigIni &config, Interacao &interacao, const EntradaT
         if (!interacao.confirma(QStringLiteral("Confirma diretório de instalação do MOXTAVRO?"),
                                 QStringLiteral("MOXTAVRO"), Botao::Sim))
             continue;
-        QString erro;
-        if (!config.gravaPathMOX(pasta, &erro)) {
-            interacao.mensagem(erro, QString(), TipoMensagem::Erro);
+        const ResultadoOperacao gravado = config.gravaPathMOX(pasta);
+        if (!gravado) {
+            interacao.mensagem(gravado.erro, QString(), TipoMensagem::Erro);
             return false;
         }
         return true;

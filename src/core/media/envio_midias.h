@@ -20,6 +20,7 @@
 #include "base/pastas.h"
 #include "base/tabela.h"
 #include "media/catalogo_midias.h"
+#include "util/resultado.h"
 
 #include <QString>
 #include <QStringList>
@@ -118,10 +119,10 @@ QStringList PreparaDocumentosParaEnvio(Tabela &midias, const Pastas &pastas, Int
                                        ProtocolosPendentes *pendentes = nullptr);
 
 // Starts `pastaMox` + "MoxTavro.exe" with the documents (MontaChamadaTransmissor
-// in this platform's form) in the root folder and waits until it ends. False
-// (with `erro`) when it could not be started.
-bool ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
-                        const std::function<void()> &aoAguardar, QString *erro);
+// in this platform's form) in the root folder and waits until it ends. Not
+// ok, with the reason, when it could not be started.
+ResultadoOperacao ExecutaTransmissor(const QString &pastaMox, const QStringList &documentos,
+                                     const std::function<void()> &aoAguardar);
 
 // An input box: returns the text typed, or nothing when cancelled.
 using EntradaTexto =

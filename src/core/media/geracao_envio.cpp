@@ -128,15 +128,12 @@ QString CaminhoRelatorioValidacao(const DadosDeclaracao &dados)
            + QLatin1Char('_') + nomeSeguro(dados.NM_EMPRESA) + QStringLiteral(".txt");
 }
 
-bool GravaRelatorioValidacao(const QString &caminho, const QStringList &linhas, QString *erro)
+ResultadoOperacao GravaRelatorioValidacao(const QString &caminho, const QStringList &linhas)
 {
     const QString pasta = QFileInfo(caminho).absolutePath();
-    if (!QDir().mkpath(pasta)) {
-        if (erro)
-            *erro = mensagemErroGravacao(caminho, QStringLiteral("a pasta não pôde ser criada"));
-        return false;
-    }
-    return gravaArquivoSeguro(caminho, codificaLinhasWindows1252(linhas), erro);
+    if (!QDir().mkpath(pasta))
+        return ResultadoOperacao::falha(mensagemErroGravacao(caminho, QStringLiteral("a pasta não pôde ser criada")));
+    return gravaArquivoSeguro(caminho, codificaLinhasWindows1252(linhas));
 }
 
 ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, bool gerarSemMovimento,

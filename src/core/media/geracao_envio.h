@@ -10,6 +10,7 @@
 // enables it again afterwards (the command never leaves it disabled).
 
 #include "media/declaracao.h"
+#include "util/resultado.h"
 
 #include <QString>
 #include <QStringList>
@@ -86,8 +87,8 @@ QString TituloRelatorioValidacao(const DadosDeclaracao &dados);
 QString CaminhoRelatorioValidacao(const DadosDeclaracao &dados);
 
 // Saves a report (Windows-1252, CR LF), creating the folder when missing.
-// Atomic; false with a Portuguese message in `erro` on failure.
-bool GravaRelatorioValidacao(const QString &caminho, const QStringList &linhas, QString *erro = nullptr);
+// Atomic; not ok, with a Portuguese message, on failure.
+ResultadoOperacao GravaRelatorioValidacao(const QString &caminho, const QStringList &linhas);
 
 // The command. `estoque` is the stock table (cdsDadosEstoque).
 ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, bool gerarSemMovimento,

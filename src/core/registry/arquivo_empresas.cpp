@@ -113,7 +113,7 @@ ResultadoCargaEmpresas CarregaArquivoEmpresas(Tabela &tabela, const Pastas &past
         QByteArray copia;
         QString erro;
         if (leArquivo(bkp, copia, erro)) {
-            if (!gravaArquivoSeguro(txt, copia, &erro))
+            if (!gravaArquivoSeguro(txt, copia))
                 origem = bkp;
             r.backupRestaurado = true;
         }
@@ -272,56 +272,48 @@ QByteArray ConteudoArquivoEmpresas(const QStringList &linhas)
 
 namespace {
 
-bool gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup, QString *erro)
+ResultadoOperacao gravaCompanhia(Tabela &tabela, const Pastas &pastas, bool comBackup)
 {
     const EscritaCompartilhada umEscritorPorVez;
     if (tabela.emEdicao())
         tabela.cancela();
     const QByteArray conteudo = ConteudoArquivoEmpresas(LinhasArquivoEmpresas(tabela));
-    QString e;
     // A file too large to be a register (it could not be read) is not
     // replaced: it is kept aside, whole, before the new one is written.
     const QString txt = pastas.arquivo(NomeArquivoEmpresas);
     if (xFileSize(txt) > kMaximoArquivoEmpresas) {
         const QString guardado = nomeGuardado(txt);
-        if (!QFile::rename(txt, guardado)) {
-            if (erro)
-                *erro = QStringLiteral("Não foi possível guardar o arquivo ") + txt + QStringLiteral(" como ")
-                        + QFileInfo(guardado).fileName() + QStringLiteral("; o cadastro não foi gravado.");
-            return false;
-        }
+        if (!QFile::rename(txt, guardado))
+            return ResultadoOperacao::falha(QStringLiteral("Não foi possível guardar o arquivo ") + txt
+                                            + QStringLiteral(" como ") + QFileInfo(guardado).fileName()
+                                            + QStringLiteral("; o cadastro não foi gravado."));
     }
-    if (!gravaArquivoSeguro(txt, conteudo, &e)) {
-        if (erro)
-            *erro = e;
-        return false;
-    }
+    const ResultadoOperacao gravado = gravaArquivoSeguro(txt, conteudo);
+    if (!gravado)
+        return gravado;
     tabela.defineTag(0);
     if (comBackup) {
         const QString bkp = pastas.arquivo(NomeBackupEmpresas);
         const qint64 tamanho = xFileSize(bkp);
         if (tamanho < 0 || tamanho < qint64(conteudo.size())) {
-            if (!gravaArquivoSeguro(bkp, conteudo, &e) && erro)
-                *erro = e;
+            const ResultadoOperacao copia = gravaArquivoSeguro(bkp, conteudo);
+            if (!copia)
+                return {true, copia.erro};
         }
     }
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 } // namespace
 
-bool GravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro)
+ResultadoOperacao GravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas)
 {
-    if (erro)
-        erro->clear();
-    return gravaCompanhia(tabela, pastas, true, erro);
+    return gravaCompanhia(tabela, pastas, true);
 }
 
-bool RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro)
+ResultadoOperacao RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas)
 {
-    if (erro)
-        erro->clear();
-    return gravaCompanhia(tabela, pastas, false, erro);
+    return gravaCompanhia(tabela, pastas, false);
 }
 
 bool GravaArquivoEmpresas(AmbienteEmpresas s)
@@ -329,11 +321,10 @@ bool GravaArquivoEmpresas(AmbienteEmpresas s)
     Tabela &t = s.dm.cdsEmpresas;
     if (t.tag() <= 0)
         return true;
-    QString erro;
-    const bool ok = GravaArquivoEmpresas(t, s.pastas, &erro);
-    if (!erro.isEmpty())
-        s.ui().mensagem(erro, QString(), TipoMensagem::Erro);
-    return ok;
+    const ResultadoOperacao gravado = GravaArquivoEmpresas(t, s.pastas);
+    if (!gravado.erro.isEmpty())
+        s.ui().mensagem(gravado.erro, QString(), TipoMensagem::Erro);
+    return gravado.ok;
 }
 
 QString CaracteresInvalidosEmpresa(const Tabela &tabela)

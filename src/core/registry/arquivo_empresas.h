@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "util/resultado.h"
+
 namespace quorvel {
 
 class Pastas;
@@ -79,14 +81,14 @@ QString ValorArquivoEmpresas(const QString &valor);
 // Writing at close: cancels a pending edit, writes "Empresas.txt", then
 // "Empresas.bkp" when that does not exist or is smaller than the new file
 // (a backup at least as large is kept), and sets the table's change counter
-// to 0. Nothing changes, and `erro` gets a Portuguese message, when the
-// company file cannot be written; a backup failure is reported in `erro` but
-// the result stays true (the company file itself was written).
-bool GravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro = nullptr);
+// to 0. Nothing changes, and the result is not ok with a Portuguese message,
+// when the company file cannot be written; a backup failure is reported in
+// `erro` but the result stays ok (the company file itself was written).
+ResultadoOperacao GravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas);
 
 // Rewriting after a deletion: the company file only, the backup untouched;
 // the change counter is set to 0 when it worked.
-bool RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro = nullptr);
+ResultadoOperacao RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas);
 
 // The session form of the close-time write: only when the company change
 // counter is above 0; shows a failure through the session's Interacao. (The

@@ -281,8 +281,8 @@ GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
         Tabela &ncm = p->dm.cdsTabelaNCM;
         const QString instalada = CaminhoTabelaNcmInstalada(p->pastas);
         if (ncm.quantidadeTotal() == 0 && QFileInfo(instalada).isFile()) {
-            QString ignorado; // errors are ignored here: the item rules report an empty table
-            CarregaArquivoTabelaNcm(ncm, instalada, &ignorado);
+            // errors are ignored here: the item rules report an empty table
+            static_cast<void>(CarregaArquivoTabelaNcm(ncm, instalada));
         }
     };
     g.gravaEstoquePendente = [p]() {

@@ -265,17 +265,12 @@ bool ExtensaoResumoLoteValida(const QString &caminho)
 ResultadoGravacaoResumo GravaResumoLote(const QString &caminho, AcaoLote acao, const QList<EmpresaLote> &empresas,
                                         const QDateTime &momento)
 {
-    ResultadoGravacaoResumo r;
     const QString ext = QFileInfo(caminho).suffix().toLower();
     if (ext == QLatin1String("csv"))
-        r.ok = gravaArquivoSeguro(caminho, ResumoLoteCsv(acao, empresas), &r.erro);
-    else if (ext == QLatin1String("html") || ext == QLatin1String("htm"))
-        r.ok = gravaArquivoSeguro(caminho, ResumoLoteHtml(acao, empresas, momento), &r.erro);
-    else
-        r.erro = mensagemErroGravacao(caminho, QStringLiteral("use a extensão .html ou .csv"));
-    if (r.ok)
-        r.erro.clear();
-    return r;
+        return gravaArquivoSeguro(caminho, ResumoLoteCsv(acao, empresas));
+    if (ext == QLatin1String("html") || ext == QLatin1String("htm"))
+        return gravaArquivoSeguro(caminho, ResumoLoteHtml(acao, empresas, momento));
+    return ResultadoOperacao::falha(mensagemErroGravacao(caminho, QStringLiteral("use a extensão .html ou .csv")));
 }
 
 } // namespace quorvel

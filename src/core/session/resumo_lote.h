@@ -15,6 +15,7 @@
 //  - text for standard output: the same cells separated by "|".
 
 #include "session/lote.h"
+#include "util/resultado.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -48,11 +49,7 @@ bool ExtensaoResumoLoteValida(const QString &caminho);
 
 // What writing the summary gives: `ok`, or the Portuguese message
 // "Não foi possível gravar o arquivo <caminho>: <motivo>".
-struct ResultadoGravacaoResumo
-{
-    bool ok = false;
-    QString erro; // empty when ok
-};
+using ResultadoGravacaoResumo = ResultadoOperacao;
 
 // Writes the summary to `caminho` in the form its extension names,
 // atomically; any other extension is refused and nothing is written.

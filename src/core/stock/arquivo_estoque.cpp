@@ -146,17 +146,17 @@ QByteArray BytesTextoCSV(const QStringList &linhas)
     return bytes;
 }
 
-bool GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *interacao, QString *erro)
+ResultadoOperacao GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *interacao)
 {
     if (interacao)
         interacao->status(QStringLiteral("Gravando dados como CSV para o arquivo: ") + ArqDest
                           + QStringLiteral(". Aguarde..."));
-    const bool ok = gravaArquivoSeguro(ArqDest, BytesTextoCSV(LinhasDadosComoCSV(DataSet)), erro);
-    if (ok)
+    const ResultadoOperacao gravado = gravaArquivoSeguro(ArqDest, BytesTextoCSV(LinhasDadosComoCSV(DataSet)));
+    if (gravado)
         DataSet.defineTag(0);
     if (interacao)
-        interacao->status(ok ? QStringLiteral("Concluído") : QString());
-    return ok;
+        interacao->status(gravado ? QStringLiteral("Concluído") : QString());
+    return gravado;
 }
 
 bool GravaDadosEstoque(AmbienteEstoque &amb)
@@ -172,9 +172,8 @@ bool GravaDadosEstoque(AmbienteEstoque &amb)
 
     const Marcador atual = t.marcador();
     t.desabilitaControles();
-    QString erroTexto;
-    const bool okTexto = gravaArquivoSeguro(amb.empresa.ArquivoEstoque_Csv,
-                                            BytesTextoCSV(LinhasDadosComoCSV(t, true)), &erroTexto);
+    const ResultadoOperacao texto =
+        gravaArquivoSeguro(amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(LinhasDadosComoCSV(t, true)));
     if (atual >= 0)
         t.vaiParaMarcador(atual);
     t.habilitaControles();
@@ -182,20 +181,19 @@ bool GravaDadosEstoque(AmbienteEstoque &amb)
         ui->status(QStringLiteral("Concluído"));
 
     // The snapshot is written whatever happened to the text file.
-    QString erroBinario;
-    bool okBinario = true;
+    ResultadoOperacao binario = ResultadoOperacao::sucesso();
     if (!amb.empresa.ArquivoEstoque_Bin.isEmpty())
-        okBinario = GravaArquivoTabela(t, amb.empresa.ArquivoEstoque_Bin, &erroBinario);
+        binario = GravaArquivoTabela(t, amb.empresa.ArquivoEstoque_Bin);
 
-    if (okTexto)
+    if (texto)
         t.defineTag(0);
     if (ui) {
-        if (!okTexto)
-            ui->mensagem(erroTexto, QString(), TipoMensagem::Erro);
-        if (!okBinario)
-            ui->mensagem(erroBinario, QString(), TipoMensagem::Erro);
+        if (!texto)
+            ui->mensagem(texto.erro, QString(), TipoMensagem::Erro);
+        if (!binario)
+            ui->mensagem(binario.erro, QString(), TipoMensagem::Erro);
     }
-    return okTexto && okBinario;
+    return texto.ok && binario.ok;
 }
 
 bool GravarEmArquivo(AmbienteEstoque &amb)
@@ -292,35 +290,28 @@ QStringList divideLinhasEmDuasMetades(const QString &texto)
     return linhas;
 }
 
-bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro)
+ResultadoOperacao LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível ler o arquivo ") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral(": ") + DescricaoErroArquivo(arquivo);
-        return false;
-    }
-    if (arquivo.size() > TamanhoMaximoArquivoEstoque) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral(" é grande demais para ser lido.");
-        return false;
-    }
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return ResultadoOperacao::falha(QStringLiteral("Não foi possível ler o arquivo ")
+                                        + QDir::toNativeSeparators(caminho) + QStringLiteral(": ")
+                                        + DescricaoErroArquivo(arquivo));
+    if (arquivo.size() > TamanhoMaximoArquivoEstoque)
+        return ResultadoOperacao::falha(QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
+                                        + QStringLiteral(" é grande demais para ser lido."));
     QStringList lidas = divideLinhasEmDuasMetades(decodificaTexto(arquivo.readAll()));
     // The header, the items and perhaps an empty last line.
     while (!lidas.isEmpty() && lidas.constLast().trimmed().isEmpty())
         lidas.removeLast();
-    if (lidas.size() > QuantidadeMaximaItensEstoque + 1) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
-                    + QStringLiteral(" tem itens demais para ser lido (mais de ")
-                    + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qint64(QuantidadeMaximaItensEstoque))
-                    + QStringLiteral(").");
-        return false;
-    }
+    if (lidas.size() > QuantidadeMaximaItensEstoque + 1)
+        return ResultadoOperacao::falha(
+            QStringLiteral("O arquivo ") + QDir::toNativeSeparators(caminho)
+            + QStringLiteral(" tem itens demais para ser lido (mais de ")
+            + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qint64(QuantidadeMaximaItensEstoque))
+            + QStringLiteral(")."));
     linhas = std::move(lidas);
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 namespace {
@@ -514,7 +505,9 @@ void carregaInstantaneo(AmbienteEstoque &amb, Tabela &DataSet, const QVector<boo
     DataSet.desabilitaControles();
     if (DataSet.emEdicao())
         DataSet.cancela();
-    if (!LeArquivoTabela(DataSet, bin, &r.erro)) {
+    const ResultadoOperacao lido = LeArquivoTabela(DataSet, bin);
+    if (!lido) {
+        r.erro = lido.erro;
         if (amb.interacao)
             amb.interacao->mensagem(QStringLiteral("Ocorreu um erro ao tentar abrir o arquivo. Tente novamente!"),
                                     QString(), TipoMensagem::Erro);
@@ -858,8 +851,11 @@ ResultadoCargaEstoque CarregaEstoqueDaEmpresa(AmbienteEstoque &amb)
     if (!amb.empresa.selecionada() || !amb.dm)
         return r;
     QStringList linhas;
-    if (QFileInfo::exists(amb.empresa.ArquivoEstoque_Csv)
-        && !LeLinhasArquivoTexto(amb.empresa.ArquivoEstoque_Csv, linhas, &r.erro)) {
+    const ResultadoOperacao lidas = QFileInfo::exists(amb.empresa.ArquivoEstoque_Csv)
+                                        ? LeLinhasArquivoTexto(amb.empresa.ArquivoEstoque_Csv, linhas)
+                                        : ResultadoOperacao::sucesso();
+    if (!lidas) {
+        r.erro = lidas.erro;
         if (amb.interacao)
             amb.interacao->mensagem(r.erro, QString(), TipoMensagem::Erro);
         return r;

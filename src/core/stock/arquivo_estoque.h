@@ -3,6 +3,7 @@
 #include "base/interacao.h"
 #include "base/tabela.h"
 #include "stock/ambiente_estoque.h"
+#include "util/resultado.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,10 +42,9 @@ QByteArray BytesTextoCSV(const QStringList &linhas);
 // Writes DataSet (its view, as the grid shows it) to ArqDest atomically, with
 // the status "Gravando dados como CSV para o arquivo: <ArqDest>. Aguarde..."
 // and then "Concluído"; a completed write sets the table's change counter to
-// 0. On failure returns false with the message in `erro`; the old file is
+// 0. On failure the result is not ok, with the message; the old file is
 // left as it was.
-bool GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *interacao = nullptr,
-                       QString *erro = nullptr);
+ResultadoOperacao GravaDadosComoCSV(Tabela &DataSet, const QString &ArqDest, Interacao *interacao = nullptr);
 
 // Saves the stock items of the selected company: cancels a pending edit,
 // writes the stock text file (every item, whatever filter the grid has,
@@ -84,10 +84,10 @@ inline constexpr qsizetype QuantidadeMaximaItensEstoque = 750000;
 QStringList divideLinhasEmDuasMetades(const QString &texto);
 
 // The lines of a stock text file (UTF-8 or Windows-1252, any line ends).
-// False with a message when the file cannot be read, is larger than
+// Not ok, with a message, when the file cannot be read, is larger than
 // TamanhoMaximoArquivoEstoque or has more than QuantidadeMaximaItensEstoque
 // items after its header.
-bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro = nullptr);
+ResultadoOperacao LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas);
 
 struct ResultadoCargaEstoque
 {

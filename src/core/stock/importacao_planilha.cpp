@@ -134,14 +134,11 @@ QString PreviaPlanilha::texto(int linha, int coluna) const
     return grade.texto(linha + 1, coluna + 1);
 }
 
-bool XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPlanilha, QString *erro)
+ResultadoOperacao XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPlanilha)
 {
     std::optional<GradePlanilha> lida = leitor.lePlanilha(numeroPlanilha);
-    if (!lida) {
-        if (erro)
-            *erro = leitor.erro();
-        return false;
-    }
+    if (!lida)
+        return ResultadoOperacao::falha(leitor.erro());
     grade.grade = std::move(*lida);
     if (grade.larguras.size() < grade.grade.colunas)
         grade.larguras.resize(grade.grade.colunas, LarguraPadraoColunaPrevia);
@@ -151,18 +148,15 @@ bool XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPl
             maiores[c] = qMax(maiores[c], int(linha.at(c).size()));
     for (int c = 0; c < maiores.size(); ++c)
         grade.larguras[c] = qMax(grade.larguras[c], maiores[c] * PixelsPorCaractereColunaPrevia);
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
-bool XlsToStringGrid(PreviaPlanilha &grade, const QString &arquivo, int numeroPlanilha, QString *erro)
+ResultadoOperacao XlsToStringGrid(PreviaPlanilha &grade, const QString &arquivo, int numeroPlanilha)
 {
     LeitorPlanilha leitor;
-    if (!leitor.abre(arquivo)) {
-        if (erro)
-            *erro = leitor.erro();
-        return false;
-    }
-    return XlsToStringGrid(grade, leitor, numeroPlanilha, erro);
+    if (!leitor.abre(arquivo))
+        return ResultadoOperacao::falha(leitor.erro());
+    return XlsToStringGrid(grade, leitor, numeroPlanilha);
 }
 
 void LimpaStringGrid(PreviaPlanilha &grade, Interacao *interacao)
@@ -261,8 +255,8 @@ private:
     bool leGrade()
     {
         const int numero = pg.planilhaSelecionada + 1;
-        const bool lida = leitor.aberta() ? XlsToStringGrid(pg.previa, leitor, numero)
-                                          : XlsToStringGrid(pg.previa, pg.origemArquivo, numero);
+        const ResultadoOperacao lida = leitor.aberta() ? XlsToStringGrid(pg.previa, leitor, numero)
+                                                       : XlsToStringGrid(pg.previa, pg.origemArquivo, numero);
         if (!lida) {
             r.situacao = ResultadoImportacaoPlanilha::ErroLeitura;
             ui.status(QStringLiteral("Erro detectado"));
@@ -406,10 +400,13 @@ private:
     {
         pg.tituloTexto.clear();
         pg.linhasTexto.clear();
-        QString erroInstantaneo;
-        if (!tempoEstoques.isEmpty() && GravaArquivoTabela(estoque, tempoEstoques, &erroInstantaneo))
+        ResultadoOperacao instantaneo;
+        if (!tempoEstoques.isEmpty())
+            instantaneo = GravaArquivoTabela(estoque, tempoEstoques);
+        if (instantaneo)
             return true;
         r.situacao = ResultadoImportacaoPlanilha::SemInstantaneo;
+        QString erroInstantaneo = instantaneo.erro;
         if (erroInstantaneo.isEmpty())
             erroInstantaneo = QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivoTempoEstoques
                               + QStringLiteral(": pasta da aplicação não definida.");
@@ -620,9 +617,9 @@ private:
             return;
         // Written whole or not at all: an interruption leaves the stored
         // file with the previous items.
-        QString erroGravacao;
-        if (!gravaArquivoSeguro(m_amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(*slTexto), &erroGravacao)) {
-            ui.mensagem(erroGravacao, TituloImportacaoExcel, TipoMensagem::Erro);
+        const ResultadoOperacao gravado = gravaArquivoSeguro(m_amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(*slTexto));
+        if (!gravado) {
+            ui.mensagem(gravado.erro, TituloImportacaoExcel, TipoMensagem::Erro);
             return;
         }
         ui.progresso(0, 0);
@@ -660,14 +657,14 @@ private:
                             + QStringLiteral("\n\n")
                             + QStringLiteral("Os dados anteriores já cadastrados serão recuperados."),
                         TituloImportacaoExcel, TipoMensagem::Erro);
-            QString erro;
             if (estoque.emEdicao())
                 estoque.cancela();
-            if (LeArquivoTabela(estoque, tempoEstoques, &erro)) {
+            const ResultadoOperacao lida = LeArquivoTabela(estoque, tempoEstoques);
+            if (lida) {
                 estoque.defineTag(tagAnterior);
                 r.restaurada = true;
             } else {
-                ui.mensagem(erro, TituloImportacaoExcel, TipoMensagem::Erro);
+                ui.mensagem(lida.erro, TituloImportacaoExcel, TipoMensagem::Erro);
             }
         } else if (inconsistencia) {
             ui.mensagem(QStringLiteral("Não foi possível concluir a importação devido a inconsistências encontradas!"),

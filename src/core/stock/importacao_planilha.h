@@ -3,6 +3,7 @@
 #include "base/tabela.h"
 #include "stock/ambiente_estoque.h"
 #include "stock/planilha_leitura.h"
+#include "util/resultado.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,11 +68,11 @@ struct PreviaPlanilha
 
 // `XlsToStringGrid`: reads worksheet `numeroPlanilha` (1 = first) of the
 // file into the grid (its used range, from A1), widening its columns. False
-// with the reader's reason in `erro` when the file or the sheet cannot be
+// with the reader's reason in the result when the file or the sheet cannot be
 // read; the grid is then left as it was.
-bool XlsToStringGrid(PreviaPlanilha &grade, const QString &arquivo, int numeroPlanilha, QString *erro = nullptr);
+ResultadoOperacao XlsToStringGrid(PreviaPlanilha &grade, const QString &arquivo, int numeroPlanilha);
 // The same from a workbook already open.
-bool XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPlanilha, QString *erro = nullptr);
+ResultadoOperacao XlsToStringGrid(PreviaPlanilha &grade, LeitorPlanilha &leitor, int numeroPlanilha);
 
 // `LimpaStringGrid`: empties the grid row by row with the status "Excluindo
 // dados temporários de importações anteriores..." and clears the status. The

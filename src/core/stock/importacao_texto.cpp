@@ -96,7 +96,9 @@ void importa(AmbienteEstoque &amb, const QString &arquivoDado, ResultadoImportac
     if (amb.config)
         amb.config->gravaPathImpCSV(info.absolutePath());
     QStringList slTexto;
-    if (!LeLinhasArquivoTexto(arquivo, slTexto, &r.erro)) {
+    const ResultadoOperacao lidas = LeLinhasArquivoTexto(arquivo, slTexto);
+    if (!lidas) {
+        r.erro = lidas.erro;
         r.situacao = ResultadoImportacaoTexto::Ilegivel;
         ui.mensagem(r.erro, kTitulo, TipoMensagem::Erro);
         return;
@@ -150,8 +152,7 @@ void importa(AmbienteEstoque &amb, const QString &arquivoDado, ResultadoImportac
                  + QStringLiteral("Os registros anteriores foram mantidos.");
     if (!r.erro.isEmpty())
         ui.mensagem(r.erro, kTitulo, TipoMensagem::Erro);
-    QString ignorado;
-    DesserializaTabela(estoque, anteriores, QStringLiteral("cdsDadosEstoque"), &ignorado);
+    static_cast<void>(DesserializaTabela(estoque, anteriores, QStringLiteral("cdsDadosEstoque")));
     estoque.defineTag(tagAnterior);
 }
 

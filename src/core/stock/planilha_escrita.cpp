@@ -325,17 +325,14 @@ bool LeDecimalPlanilha(const QString &texto, double *valor)
 }
 
 ResultadoGravacaoPlanilha GravaPlanilhaXlsx(const QString &caminho, const ConteudoPlanilha &conteudo,
-                                            QString *erro, const ProgressoPlanilha &progresso)
+                                            const ProgressoPlanilha &progresso)
 {
     QString motivo;
     const auto falha = [&](const QString &m) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar a planilha ") + caminho
-                    + QStringLiteral(": ") + m;
-        return ResultadoGravacaoPlanilha::Falhou;
+        return ResultadoGravacaoPlanilha{SituacaoGravacaoPlanilha::Falhou,
+                                         QStringLiteral("Não foi possível gravar a planilha ") + caminho
+                                             + QStringLiteral(": ") + m};
     };
-    if (erro)
-        erro->clear();
 
     const int colunas = int(conteudo.colunas.size());
     if (colunas > LXW_COL_MAX)
@@ -430,7 +427,7 @@ ResultadoGravacaoPlanilha GravaPlanilhaXlsx(const QString &caminho, const Conteu
         }
         if (progresso && !progresso(r + 1, total)) {
             lxw_workbook_free(livro);
-            return ResultadoGravacaoPlanilha::Cancelada;
+            return ResultadoGravacaoPlanilha{SituacaoGravacaoPlanilha::Cancelada, QString()};
         }
     }
 
@@ -439,7 +436,7 @@ ResultadoGravacaoPlanilha GravaPlanilhaXlsx(const QString &caminho, const Conteu
         return falha(descricaoErro(fechamento));
     if (!publica(arquivoTemporario, caminho, &motivo))
         return falha(motivo);
-    return ResultadoGravacaoPlanilha::Gravada;
+    return ResultadoGravacaoPlanilha{SituacaoGravacaoPlanilha::Gravada, QString()};
 }
 
 } // namespace quorvel

@@ -62,14 +62,21 @@ struct ConteudoPlanilha
 // false cancels the export.
 using ProgressoPlanilha = std::function<bool(qint64 feitas, qint64 total)>;
 
-enum class ResultadoGravacaoPlanilha {
+enum class SituacaoGravacaoPlanilha {
     Gravada,
     Cancelada,  // nothing was written
     Falhou,     // nothing was written; see erro
 };
 
+struct ResultadoGravacaoPlanilha
+{
+    SituacaoGravacaoPlanilha situacao = SituacaoGravacaoPlanilha::Falhou;
+    QString erro; // "Não foi possível gravar a planilha <caminho>: <motivo>" when it failed
+
+    explicit operator bool() const { return situacao == SituacaoGravacaoPlanilha::Gravada; }
+};
+
 ResultadoGravacaoPlanilha GravaPlanilhaXlsx(const QString &caminho, const ConteudoPlanilha &conteudo,
-                                            QString *erro = nullptr,
                                             const ProgressoPlanilha &progresso = {});
 
 // Readers of value texts shared with the export (comma decimals, thousands

@@ -226,14 +226,15 @@ QString LeitorPlanilha::erro() const
     return d->erro;
 }
 
-QStringList RetornaNomesPlanilhas(const QString &caminho, QString *erro,
-                                  const LimitesLeituraPlanilha &limites)
+ResultadoNomesPlanilhas RetornaNomesPlanilhas(const QString &caminho, const LimitesLeituraPlanilha &limites)
 {
     LeitorPlanilha leitor(limites);
-    const bool ok = leitor.abre(caminho);
-    if (erro)
-        *erro = ok ? QString() : leitor.erro();
-    return ok ? leitor.nomesPlanilhas() : QStringList();
+    ResultadoNomesPlanilhas r;
+    if (leitor.abre(caminho))
+        r.nomes = leitor.nomesPlanilhas();
+    else
+        r.erro = leitor.erro();
+    return r;
 }
 
 } // namespace quorvel

@@ -98,8 +98,12 @@ private:
     std::unique_ptr<Dados> d;
 };
 
-// Shortcut for the worksheet list: the names, or empty with `erro` set.
-QStringList RetornaNomesPlanilhas(const QString &caminho, QString *erro = nullptr,
-                                  const LimitesLeituraPlanilha &limites = {});
+// Shortcut for the worksheet list: the names, or none with `erro` set.
+struct ResultadoNomesPlanilhas
+{
+    QStringList nomes;
+    QString erro; // empty when the workbook was opened
+};
+ResultadoNomesPlanilhas RetornaNomesPlanilhas(const QString &caminho, const LimitesLeituraPlanilha &limites = {});
 
 } // namespace quorvel

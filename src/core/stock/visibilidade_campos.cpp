@@ -103,7 +103,7 @@ int RetornaCamposVisiveisEstoque(AmbienteEstoque &amb, Tabela &DataSet, const QS
     if (amb.dm && amb.dm->XMLDicioAtivo) {
         catalogo = amb.dm->XMLDicio;
     } else {
-        catalogo = DocumentoCatalogoCampos();
+        catalogo = DocumentoCatalogoCampos().documento;
         if (amb.dm && !catalogo.isNull()) {
             amb.dm->XMLDicio = catalogo;
             amb.dm->XMLDicioAtivo = true;
@@ -164,7 +164,7 @@ bool ExibeLabelDadosEstoque(AmbienteEstoque &amb, bool FormatoDescritivo)
     amb.estado.tituloDescritivo = FormatoDescritivo;
     if (!amb.config)
         return true;
-    return amb.config->gravaDescTitulo(FormatoDescritivo);
+    return amb.config->gravaDescTitulo(FormatoDescritivo).ok;
 }
 
 } // namespace quorvel

@@ -92,43 +92,40 @@ void PreencheTabelaNcm(Tabela &tabela, const LinhasNcm &linhas)
     tabela.primeiro();
 }
 
-bool GravaArquivoTabelaNcm(const LinhasNcm &linhas, const QString &caminho, QString *erro)
+ResultadoOperacao GravaArquivoTabelaNcm(const LinhasNcm &linhas, const QString &caminho)
 {
     Tabela t(QStringLiteral("cdsTabelaNCM"));
     DefineCamposTabelaNcm(t);
     PreencheTabelaNcm(t, linhas);
-    return GravaArquivoTabela(t, caminho, erro);
+    return GravaArquivoTabela(t, caminho);
 }
 
-bool LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas, QString *erro)
+ResultadoOperacao LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas)
 {
-    if (QFileInfo(caminho).size() > TamanhoMaximoArquivoTabelaNcm) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo %1 excede o tamanho aceito para uma tabela NCM (%2 MiB).")
-                        .arg(QDir::toNativeSeparators(caminho))
-                        .arg(TamanhoMaximoArquivoTabelaNcm >> 20);
-        return false;
-    }
+    if (QFileInfo(caminho).size() > TamanhoMaximoArquivoTabelaNcm)
+        return ResultadoOperacao::falha(
+            QStringLiteral("O arquivo %1 excede o tamanho aceito para uma tabela NCM (%2 MiB).")
+                .arg(QDir::toNativeSeparators(caminho))
+                .arg(TamanhoMaximoArquivoTabelaNcm >> 20));
     Tabela t;  // takes the fields of the file
-    if (!LeArquivoTabela(t, caminho, erro))
-        return false;
-    if (!t.temCampo(kCodigo)) {
-        if (erro)
-            *erro = QStringLiteral("O arquivo %1 não contém uma tabela NCM (falta o campo CD_NCM).")
-                        .arg(QDir::toNativeSeparators(caminho));
-        return false;
-    }
+    const ResultadoOperacao lida = LeArquivoTabela(t, caminho);
+    if (!lida)
+        return lida;
+    if (!t.temCampo(kCodigo))
+        return ResultadoOperacao::falha(
+            QStringLiteral("O arquivo %1 não contém uma tabela NCM (falta o campo CD_NCM).")
+                .arg(QDir::toNativeSeparators(caminho)));
     linhas = LinhasDaTabelaNcm(t);
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
-bool CarregaArquivoTabelaNcm(Tabela &tabela, const QString &caminho, QString *erro)
+ResultadoOperacao CarregaArquivoTabelaNcm(Tabela &tabela, const QString &caminho)
 {
     LinhasNcm linhas;
-    if (!LeArquivoTabelaNcm(caminho, linhas, erro))
-        return false;
-    PreencheTabelaNcm(tabela, linhas);
-    return true;
+    const ResultadoOperacao lida = LeArquivoTabelaNcm(caminho, linhas);
+    if (lida)
+        PreencheTabelaNcm(tabela, linhas);
+    return lida;
 }
 
 QString LocalizaNomenclaturaDistribuida(const QStringList &pastas)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tables/linha_ncm.h"
+#include "util/resultado.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,8 +46,8 @@ LinhasNcm LinhasDaTabelaNcm(const Tabela &tabela);
 void PreencheTabelaNcm(Tabela &tabela, const LinhasNcm &linhas);
 
 // Writes rows as an NCM table file, atomically (the old file stays until the
-// new one is complete). False with a Portuguese message on failure.
-bool GravaArquivoTabelaNcm(const LinhasNcm &linhas, const QString &caminho, QString *erro = nullptr);
+// new one is complete). Not ok, with a Portuguese message, on failure.
+ResultadoOperacao GravaArquivoTabelaNcm(const LinhasNcm &linhas, const QString &caminho);
 
 // The largest NCM table file read or downloaded. The installed table is about
 // 3 MB (some 10,500 codes); 16 MiB leaves a wide margin and keeps a load of
@@ -55,12 +56,12 @@ inline constexpr qint64 TamanhoMaximoArquivoTabelaNcm = qint64(16) << 20;
 
 // Reads an NCM table file. A file that is not a table file, is damaged, is
 // larger than TamanhoMaximoArquivoTabelaNcm, or has no CD_NCM field is
-// refused (false with a message; `linhas` untouched).
-bool LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas, QString *erro = nullptr);
+// refused (not ok, with a message; `linhas` untouched).
+ResultadoOperacao LeArquivoTabelaNcm(const QString &caminho, LinhasNcm &linhas);
 
 // Reads an NCM table file straight into `tabela` (its rows are replaced only
 // when the file is good).
-bool CarregaArquivoTabelaNcm(Tabela &tabela, const QString &caminho, QString *erro = nullptr);
+ResultadoOperacao CarregaArquivoTabelaNcm(Tabela &tabela, const QString &caminho);
 
 // The federal nomenclature the program ships ("Tabela_NCM_Vigente_*.json").
 // Each folder of `pastas` is searched in order, in its "ncm" and "data/ncm"

@@ -322,7 +322,7 @@ SituacaoAtualizacaoNcm gravaTabelaComposta(Interacao &interacao, LinhasNcm &tabe
     // one step.
     QFile copia(r.backup);
     if (!r.backup.isEmpty() && copia.open(QIODevice::ReadOnly))
-        gravaArquivoSeguro(arquivos.tabelaInstalada, copia.readAll());
+        static_cast<void>(gravaArquivoSeguro(arquivos.tabelaInstalada, copia.readAll()));
     else
         restauraInstalada();
     interacao.mensagem(QStringLiteral("Não foi possível gravar a tabela NCM atualizada no arquivo ") +

@@ -53,7 +53,7 @@ bool substituiPorCopia(const QString &origem, const QString &destino)
             if (saida.write(bloco, n) != n)
                 return false;
         }
-    });
+    }).ok;
 }
 
 } // namespace
@@ -80,10 +80,10 @@ OperacoesAtualizacaoNcm OperacoesAtualizacaoNcmReais(ConfigIni &config, const Fu
     };
     op.salvaTabela = [](const LinhasNcm &linhas, const QString &caminho) {
         QDir().mkpath(QFileInfo(caminho).path());
-        return GravaArquivoTabelaNcm(linhas, caminho);
+        return GravaArquivoTabelaNcm(linhas, caminho).ok;
     };
     op.carregaTabela = [](const QString &caminho, LinhasNcm &linhas) {
-        return LeArquivoTabelaNcm(caminho, linhas);
+        return LeArquivoTabelaNcm(caminho, linhas).ok;
     };
     op.gravaDataProcessamento = [&config](const QDateTime &momento) { config.gravaDataProcessamento(momento); };
     op.bloqueiaTela = std::move(bloqueiaTela);
@@ -144,7 +144,7 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
     }
     LinhasNcm linhas;
     if (ok)
-        ok = LeArquivoTabelaNcm(baixada.fileName(), linhas) && !linhas.empty();
+        ok = LeArquivoTabelaNcm(baixada.fileName(), linhas).ok && !linhas.empty();
     if (ok)
         ok = substituiPorCopia(baixada.fileName(), instalada);
     if (ok) {
@@ -191,22 +191,19 @@ ResultadoCopiaNcm AtualizaTabelaNcmPorCopia(Interacao &interacao, Tabela &tabela
 
 // ---- XML update ------------------------------------------------------------------
 
-bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &saida, QString *erro)
+ResultadoOperacao LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &saida)
 {
     saida.clear();
     QXmlStreamReader x(dados);  // reads nothing before the size is checked
     // The reason, with the place where reading stopped.
     const auto falha = [&](const QString &motivo) {
         saida.clear();
-        if (erro)
-            *erro = motivo + QStringLiteral(" (linha %1, coluna %2)").arg(x.lineNumber()).arg(x.columnNumber());
-        return false;
+        return ResultadoOperacao::falha(
+            motivo + QStringLiteral(" (linha %1, coluna %2)").arg(x.lineNumber()).arg(x.columnNumber()));
     };
     if (dados.size() > kTamanhoMaximoXml) {
         saida.clear();
-        if (erro)
-            *erro = QStringLiteral("arquivo grande demais (mais de %1 bytes)").arg(kTamanhoMaximoXml);
-        return false;
+        return ResultadoOperacao::falha(QStringLiteral("arquivo grande demais (mais de %1 bytes)").arg(kTamanhoMaximoXml));
     }
 
     int profundidade = 0;
@@ -270,7 +267,7 @@ bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &sai
     }
     if (!raizVista)
         return falha(QStringLiteral("documento vazio"));
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 ResultadoXmlNcm AtualizaTabelaNCM(Interacao &interacao, Tabela &tabela, const Pastas &pastas, ConfigIni &config,
@@ -310,12 +307,12 @@ ResultadoXmlNcm AtualizaTabelaNCM(Interacao &interacao, Tabela &tabela, const Pa
             dados = f.read(kTamanhoMaximoXml + 1);
     }
     std::vector<EntradaListaNcmXml> entradas;
-    QString motivo;
-    if (!LeListaNcmXml(dados, entradas, &motivo)) {
+    const ResultadoOperacao lida = LeListaNcmXml(dados, entradas);
+    if (!lida) {
         // The error is named between the file and the request to correct it.
         interacao.mensagem(QStringLiteral("Há um erro na estrutura do arquivo ") +
                                QDir::toNativeSeparators(pastas.DirCorrente()) + QStringLiteral("Tabela_NCM.xml\n\n") +
-                               QStringLiteral("Erro: ") + motivo + QStringLiteral("\n\n") +
+                               QStringLiteral("Erro: ") + lida.erro + QStringLiteral("\n\n") +
                                QStringLiteral("Tente novamente após a correção do erro indicado"),
                            QString(), TipoMensagem::Erro);
         interacao.status(QStringLiteral("Concluído"));
@@ -360,11 +357,11 @@ ResultadoXmlNcm AtualizaTabelaNCM(Interacao &interacao, Tabela &tabela, const Pa
 
     config.gravaDataTabNCM(hoje);
     QDir().mkpath(pastas.DirBIN());
-    QString erro;
-    if (GravaArquivoTabelaNcm(LinhasDaTabelaNcm(tabela), CaminhoTabelaNcmInstalada(pastas), &erro)) {
+    const ResultadoOperacao gravada = GravaArquivoTabelaNcm(LinhasDaTabelaNcm(tabela), CaminhoTabelaNcmInstalada(pastas));
+    if (gravada) {
         r.concluida = true;
     } else {
-        interacao.mensagem(erro, QString(), TipoMensagem::Erro);
+        interacao.mensagem(gravada.erro, QString(), TipoMensagem::Erro);
     }
     restauraIndice(tabela);
     interacao.status(QStringLiteral("Concluído"));

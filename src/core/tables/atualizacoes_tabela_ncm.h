@@ -75,7 +75,7 @@ struct EntradaListaNcmXml
 // element, each with a `codigo` and a `descricao` element. The document must
 // be well formed; a DOCTYPE or any entity other than the five predefined
 // ones and character references is refused, as is a file above 64 MiB.
-bool LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &saida, QString *erro = nullptr);
+ResultadoOperacao LeListaNcmXml(const QByteArray &dados, std::vector<EntradaListaNcmXml> &saida);
 
 struct ResultadoXmlNcm
 {

@@ -26,29 +26,26 @@ private:
 
 } // namespace
 
-bool GaranteTabelaNcmInstalada(const Pastas &pastas, const QStringList &pastasNomenclatura, QString *erro,
-                               bool *gerada)
+ResultadoOperacao GaranteTabelaNcmInstalada(const Pastas &pastas, const QStringList &pastasNomenclatura,
+                                            bool *gerada)
 {
     if (gerada)
         *gerada = false;
     const QString instalada = CaminhoTabelaNcmInstalada(pastas);
     if (QFileInfo::exists(instalada))
-        return true;
+        return ResultadoOperacao::sucesso();
     const QString json = LocalizaNomenclaturaDistribuida(pastasNomenclatura);
-    if (json.isEmpty()) {
-        if (erro)
-            *erro = QStringLiteral("A nomenclatura NCM distribuída com o aplicativo não foi encontrada.");
-        return false;
-    }
+    if (json.isEmpty())
+        return ResultadoOperacao::falha(
+            QStringLiteral("A nomenclatura NCM distribuída com o aplicativo não foi encontrada."));
     QDir().mkpath(pastas.DirBIN());
     const auto salva = [](const LinhasNcm &linhas, const QString &caminho) {
-        return GravaArquivoTabelaNcm(linhas, caminho);
+        return GravaArquivoTabelaNcm(linhas, caminho).ok;
     };
-    if (!GravaTabelaNcmInstalada(json, instalada, salva, erro))
-        return false;
-    if (gerada)
+    const ResultadoOperacao gravada = GravaTabelaNcmInstalada(json, instalada, salva);
+    if (gravada && gerada)
         *gerada = true;
-    return true;
+    return gravada;
 }
 
 ResultadoCargaNcm CarregaTabelaNcmInicial(Interacao &interacao, const Pastas &pastas, Tabela &tabela,
@@ -66,9 +63,9 @@ ResultadoCargaNcm CarregaTabelaNcmInicial(Interacao &interacao, const Pastas &pa
     if (download && !urlPublicada.isEmpty())
         download(urlPublicada, publicada);
 
-    QString erro;
-    if (!GaranteTabelaNcmInstalada(pastas, pastasNomenclatura, &erro, &r.instaladaGerada))
-        r.erros << erro;
+    const ResultadoOperacao garantida = GaranteTabelaNcmInstalada(pastas, pastasNomenclatura, &r.instaladaGerada);
+    if (!garantida)
+        r.erros << garantida.erro;
 
     QStringList ordem;
     const QFileInfo infoPublicada(publicada);
@@ -80,13 +77,13 @@ ResultadoCargaNcm CarregaTabelaNcmInicial(Interacao &interacao, const Pastas &pa
         ordem << publicada;
 
     for (const QString &arquivo : ordem) {
-        erro.clear();
-        if (CarregaArquivoTabelaNcm(tabela, arquivo, &erro)) {
+        const ResultadoOperacao carregada = CarregaArquivoTabelaNcm(tabela, arquivo);
+        if (carregada) {
             r.carregada = true;
             r.arquivo = arquivo;
             return r;
         }
-        r.erros << erro;
+        r.erros << carregada.erro;
     }
     tabela.esvazia();
     return r;

@@ -25,10 +25,11 @@ constexpr int PrazoDownloadTabelaNcmInicialMs = 60000;
 // The installed table of the program's first start: when
 // Arquivos_BIN/TabNCM.bin does not exist, it is built from the shipped
 // nomenclature found in `pastasNomenclatura` (LocalizaNomenclaturaDistribuida)
-// with GravaTabelaNcmInstalada. True when the file exists afterwards; false
-// with a Portuguese message when it is missing and could not be built.
-bool GaranteTabelaNcmInstalada(const Pastas &pastas, const QStringList &pastasNomenclatura,
-                               QString *erro = nullptr, bool *gerada = nullptr);
+// with GravaTabelaNcmInstalada. Ok when the file exists afterwards (then
+// `gerada`, when given, says whether it was built now); not ok, with a
+// Portuguese message, when it is missing and could not be built.
+ResultadoOperacao GaranteTabelaNcmInstalada(const Pastas &pastas, const QStringList &pastasNomenclatura,
+                                            bool *gerada = nullptr);
 
 struct ResultadoCargaNcm
 {

@@ -195,7 +195,10 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
                 ui->mensagem(QStringLiteral("Nenhum registro foi importado!"), QString(), TipoMensagem::Aviso);
             r.ok = false;
         } else if (op.grava) {
-            r.ok = op.grava(DataSet, &r.erro);
+            const ResultadoOperacao gravada = op.grava(DataSet);
+            r.ok = gravada.ok;
+            if (!gravada)
+                r.erro = gravada.erro;
         } else {
             r.ok = true;
         }

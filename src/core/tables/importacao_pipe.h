@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "util/resultado.h"
+
 #include <functional>
 
 namespace quorvel {
@@ -29,8 +31,8 @@ struct OpcoesImportacaoPipe
     Tabela *tabelaEstoque = nullptr;
     // Saves the target after rows were imported (the FEM table as TabFEM.bin
     // in the users' folder, the stock items as the company's stock file). On
-    // failure it returns false and a message.
-    std::function<bool(Tabela &tabela, QString *erro)> grava;
+    // failure it returns not ok with a message.
+    std::function<ResultadoOperacao(Tabela &tabela)> grava;
     // Rows between progress reports and cancel polls.
     int passoProgresso = 500;
 };

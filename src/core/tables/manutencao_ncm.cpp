@@ -79,7 +79,7 @@ int CarregaTabelaManutencaoNcm(Interacao &interacao, Tabela &tabela, const Pasta
         const QString instalada = CaminhoTabelaNcmInstalada(pastas);
         if (!QFileInfo::exists(instalada))
             interacao.mensagem(QStringLiteral("Dados não localizados!"), QString(), TipoMensagem::Aviso);
-        else if (!(carregada = CarregaArquivoTabelaNcm(tabela, instalada)))
+        else if (!(carregada = CarregaArquivoTabelaNcm(tabela, instalada).ok))
             interacao.mensagem(QStringLiteral("Não foi possível carregar a tabela de NCM!"), QString(),
                                TipoMensagem::Erro);
     }
@@ -266,8 +266,7 @@ bool GeraArquivoBinarioManutencaoNcm(Interacao &interacao, Tabela &tabela, int q
     if (!sim)
         return false;
     QDir().mkpath(pastas.DirBIN());
-    QString erro;
-    if (!GravaArquivoTabela(tabela, CaminhoTabelaNcmInstalada(pastas), &erro)) {
+    if (!GravaArquivoTabela(tabela, CaminhoTabelaNcmInstalada(pastas))) {
         interacao.mensagem(QStringLiteral("Ocorreu um erro ao tentar gerar o arquivo binário!"), QString(),
                            TipoMensagem::Erro);
         return false;

@@ -74,14 +74,12 @@ bool leLinhas(const QString &caminho, QStringList &linhas, QString &erro)
     return true;
 }
 
-bool garantePasta(const QString &arquivo, QString *erro)
+ResultadoOperacao garantePasta(const QString &arquivo)
 {
     const QString pasta = QFileInfo(arquivo).absolutePath();
     if (QDir().mkpath(pasta))
-        return true;
-    if (erro)
-        *erro = QStringLiteral("Não foi possível criar a pasta ") + QDir::toNativeSeparators(pasta);
-    return false;
+        return ResultadoOperacao::sucesso();
+    return ResultadoOperacao::falha(QStringLiteral("Não foi possível criar a pasta ") + QDir::toNativeSeparators(pasta));
 }
 
 } // namespace
@@ -119,22 +117,28 @@ ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, I
     op.arquivoStatus = QDir::toNativeSeparators(origem);
     op.tabelaEstoque = &dm.cdsDadosEstoque;
     const QString usuarios = ArquivoTabFEMUsuarios(pastas);
-    op.grava = [&](Tabela &t, QString *erro) {
-        if (!garantePasta(usuarios, erro) || !GravaArquivoTabela(t, usuarios, erro))
-            return false;
-        r.arquivosGravados << usuarios;
-        return true;
+    op.grava = [&](Tabela &t) {
+        ResultadoOperacao gravada = garantePasta(usuarios);
+        if (gravada)
+            gravada = GravaArquivoTabela(t, usuarios);
+        if (gravada)
+            r.arquivosGravados << usuarios;
+        return gravada;
     };
     const ResultadoImportacaoPipe ri = ImportaTextoPipeParaDataSet(linhas, fem, false, op);
     r.linhas = fem.quantidadeTotal();
 
     if (ri.ok) {
         const QString publicada = ArquivoTabFEMPublicada(pastas);
-        if (garantePasta(publicada, &r.erro) && GravaArquivoTabela(fem, publicada, &r.erro)) {
+        ResultadoOperacao gravada = garantePasta(publicada);
+        if (gravada)
+            gravada = GravaArquivoTabela(fem, publicada);
+        if (gravada) {
             r.arquivosGravados << publicada;
             r.ok = true;
             interacao.mensagem(QStringLiteral("Concluído!"));
         } else {
+            r.erro = gravada.erro;
             interacao.mensagem(r.erro, QString(), TipoMensagem::Erro);
         }
     } else {
@@ -147,8 +151,7 @@ ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, I
             r.erro = QStringLiteral("Nenhum registro foi importado!");
         if (!ri.erro.isEmpty())
             interacao.mensagem(ri.erro, QString(), TipoMensagem::Erro);
-        QString ignorado;
-        DesserializaTabela(fem, anterior, QStringLiteral("cdsTabelaFEM"), &ignorado);
+        static_cast<void>(DesserializaTabela(fem, anterior, QStringLiteral("cdsTabelaFEM")));
         r.linhas = fem.quantidadeTotal();
     }
     interacao.status(QString());
@@ -161,14 +164,14 @@ ResultadoCargaFEM CarregaTabelaFEMInicial(ModuloDados &dm, const Pastas &pastas)
     for (const QString &arquivo : {ArquivoTabFEMUsuarios(pastas), ArquivoTabFEMPublicada(pastas)}) {
         if (!QFileInfo(arquivo).isFile())
             continue;
-        QString erro;
-        if (LeArquivoTabela(dm.cdsTabelaFEM, arquivo, &erro)) {
+        const ResultadoOperacao lida = LeArquivoTabela(dm.cdsTabelaFEM, arquivo);
+        if (lida) {
             r.carregada = true;
             r.arquivo = arquivo;
             break;
         }
         if (r.erro.isEmpty())
-            r.erro = erro;
+            r.erro = lida.erro;
     }
     return r;
 }

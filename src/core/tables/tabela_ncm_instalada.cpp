@@ -5,37 +5,33 @@
 
 namespace quorvel {
 
-LinhasNcm construirTabelaInstalada(const QString &caminhoJson, QString *erro)
+ResultadoTabelaInstalada construirTabelaInstalada(const QString &caminhoJson)
 {
+    ResultadoTabelaInstalada r;
     Nomenclatura nomenclatura;
     ErroNomenclatura e;
     if (!LeArquivoNomenclaturaJson(caminhoJson, nomenclatura, &e)) {
-        if (erro)
-            *erro = e.mensagem;
-        return {};
+        r.erro = e.mensagem;
+        return r;
     }
-    LinhasNcm tabela;
     ContadoresNcm contadores;
-    ComporTabelaNcm(tabela, nomenclatura.entradas, contadores, nullptr);
-    OrdenaTabelaNcm(tabela);
-    if (tabela.empty() && erro)
-        *erro = QStringLiteral("A nomenclatura não contém códigos de 8 dígitos: %1").arg(caminhoJson);
-    return tabela;
+    ComporTabelaNcm(r.linhas, nomenclatura.entradas, contadores, nullptr);
+    OrdenaTabelaNcm(r.linhas);
+    if (r.linhas.empty())
+        r.erro = QStringLiteral("A nomenclatura não contém códigos de 8 dígitos: %1").arg(caminhoJson);
+    return r;
 }
 
-bool GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
-                             const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela,
-                             QString *erro)
+ResultadoOperacao GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
+                                          const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela)
 {
-    const LinhasNcm tabela = construirTabelaInstalada(caminhoJson, erro);
-    if (tabela.empty())
-        return false;
-    if (!salvaTabela || !salvaTabela(tabela, destino)) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível gravar a tabela NCM no arquivo %1").arg(destino);
-        return false;
-    }
-    return true;
+    const ResultadoTabelaInstalada tabela = construirTabelaInstalada(caminhoJson);
+    if (tabela.linhas.empty())
+        return ResultadoOperacao::falha(tabela.erro);
+    if (!salvaTabela || !salvaTabela(tabela.linhas, destino))
+        return ResultadoOperacao::falha(
+            QStringLiteral("Não foi possível gravar a tabela NCM no arquivo %1").arg(destino));
+    return ResultadoOperacao::sucesso();
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tables/linha_ncm.h"
+#include "util/resultado.h"
 
 #include <QString>
 
@@ -13,14 +14,18 @@ namespace quorvel {
 // federal update over an empty table: one row per 8-digit code, with the
 // composed description, ordered by code.
 
-// Builds the rows. On failure returns no rows and, when given, fills `erro`
-// with a Portuguese message.
-LinhasNcm construirTabelaInstalada(const QString &caminhoJson, QString *erro = nullptr);
+// Builds the rows. On failure there are no rows and `erro` holds a
+// Portuguese message.
+struct ResultadoTabelaInstalada
+{
+    LinhasNcm linhas;
+    QString erro; // empty when rows were built
+};
+ResultadoTabelaInstalada construirTabelaInstalada(const QString &caminhoJson);
 
 // Builds the rows and saves them with `salvaTabela` (the binary table form)
-// to `destino` ("TabNCM.bin"). False, with `erro`, when either step fails.
-bool GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
-                             const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela,
-                             QString *erro = nullptr);
+// to `destino` ("TabNCM.bin"). Not ok, with a message, when either step fails.
+ResultadoOperacao GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
+                                          const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela);
 
 } // namespace quorvel

@@ -39,11 +39,11 @@ CampoTexto campoDoNome(const QString &nome)
 
 } // namespace
 
-bool ImportaTextoPipeNcm(const QStringList &linhas, LinhasNcm &saida, QString *erro)
+ResultadoOperacao ImportaTextoPipeNcm(const QStringList &linhas, LinhasNcm &saida)
 {
     saida.clear();
     if (linhas.isEmpty())
-        return true;
+        return ResultadoOperacao::sucesso();
     std::vector<CampoTexto> campos;
     for (const QString &nome : linhas.first().split(QLatin1Char('|')))
         campos.push_back(campoDoNome(nome));
@@ -63,17 +63,15 @@ bool ImportaTextoPipeNcm(const QStringList &linhas, LinhasNcm &saida, QString *e
                 bool ok = false;
                 const qlonglong numero = digitos.toLongLong(&ok);
                 if (!ok || numero < 0) {
-                    if (erro)
-                        *erro = QStringLiteral("'%1' não é um código NCM válido (linha %2)").arg(v).arg(i + 1);
                     saida.clear();
-                    return false;
+                    return ResultadoOperacao::falha(
+                        QStringLiteral("'%1' não é um código NCM válido (linha %2)").arg(v).arg(i + 1));
                 }
                 l.codigo = QStringLiteral("%1").arg(numero, TamanhoCodigoNcm, 10, QLatin1Char('0'));
                 if (l.codigo.size() > TamanhoCodigoNcm) {
-                    if (erro)
-                        *erro = QStringLiteral("'%1' tem mais de 8 dígitos (linha %2)").arg(v).arg(i + 1);
                     saida.clear();
-                    return false;
+                    return ResultadoOperacao::falha(
+                        QStringLiteral("'%1' tem mais de 8 dígitos (linha %2)").arg(v).arg(i + 1));
                 }
                 break;
             }
@@ -92,7 +90,7 @@ bool ImportaTextoPipeNcm(const QStringList &linhas, LinhasNcm &saida, QString *e
         }
         saida.push_back(std::move(l));
     }
-    return true;
+    return ResultadoOperacao::sucesso();
 }
 
 QString CaminhoTabelaNcmAtualizavel(const Pastas &pastas)

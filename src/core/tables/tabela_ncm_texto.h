@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tables/linha_ncm.h"
+#include "util/resultado.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,10 +22,10 @@ class Tabela;
 //     and stored with eight digits, zeros at the left ("0101.21.00" ->
 //     "01012100", "123" -> "00000123");
 //   - DS_NCM: every "-" removed; other fields as they stand.
-// A code that is not a number (or is empty) stops the reading with a
-// Portuguese message in `erro`; so does a code of more than eight digits,
-// which the code field could only keep cut.
-bool ImportaTextoPipeNcm(const QStringList &linhas, LinhasNcm &saida, QString *erro = nullptr);
+// A code that is not a number (or is empty) stops the reading, not ok with a
+// Portuguese message; so does a code of more than eight digits, which the
+// code field could only keep cut.
+ResultadoOperacao ImportaTextoPipeNcm(const QStringList &linhas, LinhasNcm &saida);
 
 // Where the management entry writes the table built from text.
 QString CaminhoTabelaNcmAtualizavel(const Pastas &pastas);  // Tabelas_Atualizáveis/TabNCM.bin

@@ -30,25 +30,23 @@ QString mensagemErroGravacao(const QString &caminho, const QString &motivo)
            + QStringLiteral(": ") + motivo;
 }
 
-static bool falha(const QString &caminho, const QString &motivo, QString *erro)
+static ResultadoOperacao falha(const QString &caminho, const QString &motivo)
 {
-    if (erro)
-        *erro = mensagemErroGravacao(caminho, motivo);
-    return false;
+    return ResultadoOperacao::falha(mensagemErroGravacao(caminho, motivo));
 }
 
-bool gravaArquivoSeguro(const QString &caminho, const EscritorDeArquivo &escreve, QString *erro)
+ResultadoOperacao gravaArquivoSeguro(const QString &caminho, const EscritorDeArquivo &escreve)
 {
     if (caminho.isEmpty())
-        return falha(caminho, QStringLiteral("caminho vazio"), erro);
+        return falha(caminho, QStringLiteral("caminho vazio"));
     if (QFileInfo(caminho).isDir())
-        return falha(caminho, QStringLiteral("o caminho é uma pasta"), erro);
+        return falha(caminho, QStringLiteral("o caminho é uma pasta"));
 
     QSaveFile arquivo(caminho);
     // Never write in place: the old file must survive any failure.
     arquivo.setDirectWriteFallback(false);
     if (!arquivo.open(QIODevice::WriteOnly))
-        return falha(caminho, DescricaoErroArquivo(arquivo), erro);
+        return falha(caminho, DescricaoErroArquivo(arquivo));
 
     QString motivo;
     const bool escreveu = escreve ? escreve(arquivo, motivo) : true;
@@ -58,23 +56,18 @@ bool gravaArquivoSeguro(const QString &caminho, const EscritorDeArquivo &escreve
         if (motivo.isEmpty())
             motivo = QStringLiteral("gravação interrompida");
         arquivo.cancelWriting();
-        return falha(caminho, motivo, erro);
+        return falha(caminho, motivo);
     }
     if (!arquivo.commit())
-        return falha(caminho, DescricaoErroArquivo(arquivo), erro);
-    if (erro)
-        erro->clear();
-    return true;
+        return falha(caminho, DescricaoErroArquivo(arquivo));
+    return ResultadoOperacao::sucesso();
 }
 
-bool gravaArquivoSeguro(const QString &caminho, const QByteArray &conteudo, QString *erro)
+ResultadoOperacao gravaArquivoSeguro(const QString &caminho, const QByteArray &conteudo)
 {
-    return gravaArquivoSeguro(
-        caminho,
-        [&conteudo](QIODevice &dispositivo, QString &) {
-            return dispositivo.write(conteudo) == conteudo.size();
-        },
-        erro);
+    return gravaArquivoSeguro(caminho, [&conteudo](QIODevice &dispositivo, QString &) {
+        return dispositivo.write(conteudo) == conteudo.size();
+    });
 }
 
 } // namespace quorvel

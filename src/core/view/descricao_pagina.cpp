@@ -98,7 +98,7 @@ void PintaDescricaoPagina(QPainter &painter, const DescricaoPagina &pagina)
     painter.restore();
 }
 
-bool GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &caminho, QString *erro)
+ResultadoOperacao GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &caminho)
 {
     return gravaArquivoSeguro(
         caminho,
@@ -120,8 +120,7 @@ bool GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &camin
                 return false;
             }
             return true;
-        },
-        erro);
+        });
 }
 
 } // namespace quorvel

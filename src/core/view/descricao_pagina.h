@@ -25,6 +25,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "util/resultado.h"
+
 class QPainter;
 
 namespace quorvel {
@@ -66,9 +68,8 @@ constexpr double TamanhoMinimoPontos = 4.0;
 void PintaDescricaoPagina(QPainter &painter, const DescricaoPagina &pagina);
 
 // Writes the page as a one-page A4 portrait PDF file, atomically (the old
-// file stays untouched on failure). On failure returns false and sets `erro`
-// to "Não foi possível gravar o arquivo <caminho>: <motivo>".
-bool GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &caminho,
-                             QString *erro = nullptr);
+// file stays untouched on failure). On failure the result is not ok, with
+// "Não foi possível gravar o arquivo <caminho>: <motivo>".
+ResultadoOperacao GravaDescricaoPaginaPdf(const DescricaoPagina &pagina, const QString &caminho);
 
 } // namespace quorvel

@@ -81,9 +81,10 @@ ConteudoPlanilha ConteudoDaExportacao(const PlanilhaExportacao &planilha)
 EscritorPlanilha EscritorArquivoXlsx(const QString &caminho, QString *ultimoErro)
 {
     return [caminho, ultimoErro](const PlanilhaExportacao &planilha, QString &erro) {
-        const ResultadoGravacaoPlanilha r = GravaPlanilhaXlsx(caminho, ConteudoDaExportacao(planilha), &erro);
-        if (r == ResultadoGravacaoPlanilha::Gravada)
+        const ResultadoGravacaoPlanilha r = GravaPlanilhaXlsx(caminho, ConteudoDaExportacao(planilha));
+        if (r)
             return true;
+        erro = r.erro;
         if (erro.isEmpty())
             erro = QStringLiteral("gravação da planilha interrompida");
         if (ultimoErro)

@@ -94,10 +94,12 @@ ResultadoExportacaoCsv ExpCSV(Tabela &tabela, const QString &arquivo, Interacao 
         }
     }
     ResultadoExportacaoCsv r;
-    if (!gravaArquivoSeguro(arquivo, codificaLinhasWindows1252(linhas), &r.erro))
+    const ResultadoOperacao gravado = gravaArquivoSeguro(arquivo, codificaLinhasWindows1252(linhas));
+    if (!gravado) {
+        r.erro = gravado.erro;
         return r;
+    }
     r.ok = true;
-    r.erro.clear();
     const QFileInfo info(arquivo);
     if (cancelado)
         interacao.mensagem(QStringLiteral("Tarefa cancelada pelo usuário!\nArquivo salvo parcialmente."));

@@ -297,7 +297,9 @@ bool GravaRelatorioProtocoloPdf(const DadosRelatorioProtocolo &dados, const QStr
 {
     return ExecutaRelatorioProtocolo(dados, dominioRede, interacao,
                                      [&caminhoPdf](const DescricaoPagina &pagina, QString &erro) {
-                                         return GravaDescricaoPaginaPdf(pagina, caminhoPdf, &erro);
+                                         const ResultadoOperacao gravada = GravaDescricaoPaginaPdf(pagina, caminhoPdf);
+                                         erro = gravada.erro;
+                                         return gravada.ok;
                                      });
 }
 

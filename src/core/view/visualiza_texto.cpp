@@ -52,9 +52,9 @@ QString SalvaConteudoTexto(const Pastas &pastas, const EmpresaArquivoTexto &empr
         QStringLiteral("Arquivos texto (*.txt);;Todos os arquivos (*)"));
     if (escolhido.isEmpty())
         return QString();
-    QString erro;
-    if (!gravaArquivoSeguro(escolhido, codificaLinhasWindows1252(linhas), &erro)) {
-        interacao.mensagem(erro, QString(), TipoMensagem::Erro);
+    const ResultadoOperacao gravado = gravaArquivoSeguro(escolhido, codificaLinhasWindows1252(linhas));
+    if (!gravado) {
+        interacao.mensagem(gravado.erro, QString(), TipoMensagem::Erro);
         return QString();
     }
     return escolhido;

@@ -103,12 +103,13 @@ TEST(ArquivoTabela, IdaEVoltaDeTodosOsTiposComNulosEAcentos)
     t.defineFiltro(Filtro::igual("NR_INTEIRO", 0)); // the filter does not limit the file
 
     const QString caminho = tmp.arquivo("tabela.bin");
-    QString erro;
-    ASSERT_TRUE(GravaArquivoTabela(t, caminho, &erro)) << erro.toStdString();
+    ResultadoOperacao r = GravaArquivoTabela(t, caminho);
+    ASSERT_TRUE(r) << r.erro.toStdString();
 
     // Into an empty table: the file's fields are taken.
     Tabela lida("lida");
-    ASSERT_TRUE(LeArquivoTabela(lida, caminho, &erro)) << erro.toStdString();
+    r = LeArquivoTabela(lida, caminho);
+    ASSERT_TRUE(r) << r.erro.toStdString();
     ASSERT_EQ(lida.nomesCampos(), t.nomesCampos());
     for (int f = 0; f < t.quantidadeCampos(); ++f)
         EXPECT_EQ(lida.campo(f).tipo, t.campo(f).tipo);
@@ -175,8 +176,8 @@ TEST(ArquivoTabela, DuasMetadesDaoOsMesmosBytesQueUmaPassagem)
     const QByteArray umaPassagem = SerializaTabela(t, std::numeric_limits<int>::max());
     EXPECT_EQ(SerializaTabela(t, 2), umaPassagem);
     Tabela lida("lida");
-    QString erro;
-    ASSERT_TRUE(DesserializaTabela(lida, SerializaTabela(t, 2), "mem", &erro)) << erro.toStdString();
+    const ResultadoOperacao lido = DesserializaTabela(lida, SerializaTabela(t, 2), "mem");
+    ASSERT_TRUE(lido) << lido.erro.toStdString();
     EXPECT_EQ(conteudo(lida), conteudo(t));
 }
 
@@ -199,8 +200,8 @@ TEST(ArquivoTabela, CarregaEmTabelaDefinidaPorNomeConvertendoTipos)
     int eventos = 0;
     destino.eventos.antesDePostar = [&](Tabela &) { ++eventos; return true; };
 
-    QString erro;
-    ASSERT_TRUE(DesserializaTabela(destino, SerializaTabela(origem), "mem", &erro)) << erro.toStdString();
+    const ResultadoOperacao r = DesserializaTabela(destino, SerializaTabela(origem), "mem");
+    ASSERT_TRUE(r) << r.erro.toStdString();
     EXPECT_EQ(eventos, 0);
     ASSERT_EQ(destino.quantidade(), 2);
     EXPECT_EQ(destino.registro(0).texto("CD_NCM"), "8471");
@@ -280,10 +281,10 @@ TEST(ArquivoTabela, RecusaArquivosTruncadosCorrompidosEHostis)
         Tabela destino("destino");
         destino.adicionaCampo(Campo::texto("A", 10));
         acrescenta(destino, {"mantida"});
-        QString erro;
-        EXPECT_FALSE(DesserializaTabela(destino, c.dados, "TabNCM.bin", &erro)) << c.nome;
-        EXPECT_TRUE(erro.contains(QString::fromUtf8(c.mensagemContem))) << c.nome << ": " << erro.toStdString();
-        EXPECT_TRUE(erro.contains("TabNCM.bin")) << c.nome;
+        const ResultadoOperacao r = DesserializaTabela(destino, c.dados, "TabNCM.bin");
+        EXPECT_FALSE(r) << c.nome;
+        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.mensagemContem))) << c.nome << ": " << r.erro.toStdString();
+        EXPECT_TRUE(r.erro.contains("TabNCM.bin")) << c.nome;
         EXPECT_EQ(destino.quantidade(), 1) << c.nome << ": the table is left as it was";
         EXPECT_EQ(destino.registro(0).texto("A"), "mantida") << c.nome;
     }
@@ -298,23 +299,25 @@ TEST(ArquivoTabela, ArquivoAusenteGrandeDemaisOuPastaInexistente)
     teste::PastaTemporaria tmp;
     Tabela t("t");
     t.adicionaCampo(Campo::texto("A", 10));
-    QString erro;
-    EXPECT_FALSE(LeArquivoTabela(t, tmp.arquivo("nao_existe.bin"), &erro));
-    EXPECT_TRUE(erro.contains("não foi encontrado")) << erro.toStdString();
+    ResultadoOperacao r = LeArquivoTabela(t, tmp.arquivo("nao_existe.bin"));
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.erro.contains("não foi encontrado")) << r.erro.toStdString();
 
     QFile grande(tmp.arquivo("grande.bin"));
     ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
     ASSERT_TRUE(grande.resize(TamanhoMaximoArquivoTabela + 1)); // sparse
     grande.close();
-    EXPECT_FALSE(LeArquivoTabela(t, grande.fileName(), &erro));
-    EXPECT_TRUE(erro.contains("grande demais")) << erro.toStdString();
+    r = LeArquivoTabela(t, grande.fileName());
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.erro.contains("grande demais")) << r.erro.toStdString();
 
-    EXPECT_FALSE(GravaArquivoTabela(t, tmp.arquivo("sem/pasta/t.bin"), &erro));
-    EXPECT_TRUE(erro.startsWith("Não foi possível gravar o arquivo ")) << erro.toStdString();
+    r = GravaArquivoTabela(t, tmp.arquivo("sem/pasta/t.bin"));
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.erro.startsWith("Não foi possível gravar o arquivo ")) << r.erro.toStdString();
 
     // A new file replaces the old one whole.
     const QString caminho = tmp.escreve("t.bin", "conteúdo antigo");
-    ASSERT_TRUE(GravaArquivoTabela(t, caminho, &erro));
+    ASSERT_TRUE(GravaArquivoTabela(t, caminho));
     EXPECT_EQ(tmp.le(caminho), SerializaTabela(t));
 }
 
@@ -383,17 +386,18 @@ TEST(ArquivoTabela, MemoriaEstimadaNoLimiteLeAlemDoLimiteRecusaSemTocarATabela)
         novoDestino(recusa);
         if (recusa.quantidadeCampos() > 0)
             acrescenta(recusa, {"mantida"});
-        QString erro;
-        EXPECT_FALSE(DesserializaTabela(recusa, c.dados, "TempoEstoques.bin", &erro, estimada - 1));
-        EXPECT_TRUE(erro.startsWith("O arquivo TempoEstoques.bin é grande demais para um arquivo de tabela: "
-                                    "carregá-lo ocuparia mais de "))
-            << erro.toStdString();
+        ResultadoOperacao r = DesserializaTabela(recusa, c.dados, "TempoEstoques.bin", estimada - 1);
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(r.erro.startsWith("O arquivo TempoEstoques.bin é grande demais para um arquivo de tabela: "
+                                      "carregá-lo ocuparia mais de "))
+            << r.erro.toStdString();
         EXPECT_EQ(recusa.quantidadeTotal(), recusa.quantidadeCampos() > 0 ? 1 : 0);
 
         // At the estimate: read whole.
         Tabela lida("lida");
         novoDestino(lida);
-        ASSERT_TRUE(DesserializaTabela(lida, c.dados, "TempoEstoques.bin", &erro, estimada)) << erro.toStdString();
+        r = DesserializaTabela(lida, c.dados, "TempoEstoques.bin", estimada);
+        ASSERT_TRUE(r) << r.erro.toStdString();
         EXPECT_EQ(lida.quantidadeTotal(), c.linhas);
     }
 
@@ -455,9 +459,9 @@ TEST(ArquivoTabela, InstantaneoDoMaiorEstoqueCabeEArquivoPequenoQueSeExpandeNaoC
     // A file of 2 MB naming one stock field in 2 million null rows would
     // fill all 38 fields in every row: refused before a row is made.
     const QByteArray pequeno = linhasIguais(1, campoTexto("CD_SPED"), 2000000, le<quint8>(0));
-    QString erro;
-    EXPECT_FALSE(DesserializaTabela(estoque, pequeno, "TempoEstoques.bin", &erro));
-    EXPECT_EQ(erro, "O arquivo TempoEstoques.bin é grande demais para um arquivo de tabela: carregá-lo ocuparia mais "
+    const ResultadoOperacao r = DesserializaTabela(estoque, pequeno, "TempoEstoques.bin");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.erro, "O arquivo TempoEstoques.bin é grande demais para um arquivo de tabela: carregá-lo ocuparia mais "
                     "de 768 MiB de memória.");
     EXPECT_EQ(estoque.quantidadeTotal(), 0);
 }

@@ -38,19 +38,22 @@ TEST(CatalogoCampos, GravaNaPastaSobrepondoEdicoesERelataFalha)
 {
     teste::PastaTemporaria tmp;
     const QString caminho = tmp.escreve(NomeArquivoCatalogo, "editado pelo usuário");
-    QString erro;
-    ASSERT_TRUE(GravaCatalogoCampos(caminho, &erro)) << erro.toStdString();
+    const ResultadoOperacao gravado = GravaCatalogoCampos(caminho);
+    ASSERT_TRUE(gravado) << gravado.erro.toStdString();
+    EXPECT_TRUE(gravado.erro.isEmpty());
     EXPECT_EQ(leArquivo(caminho), BytesCatalogoCampos());
 
-    EXPECT_FALSE(GravaCatalogoCampos(tmp.arquivo("nao/existe/XmlDicio.xml"), &erro));
-    EXPECT_TRUE(erro.startsWith("Não foi possível gravar o arquivo ")) << erro.toStdString();
+    const ResultadoOperacao recusado = GravaCatalogoCampos(tmp.arquivo("nao/existe/XmlDicio.xml"));
+    EXPECT_FALSE(recusado);
+    EXPECT_TRUE(recusado.erro.startsWith("Não foi possível gravar o arquivo ")) << recusado.erro.toStdString();
 }
 
 TEST(CatalogoCampos, DocumentoLidoDeVoltaTemOsMesmosTitulosEHints)
 {
-    QString erro;
-    const QDomDocument doc = DocumentoCatalogoCampos(&erro);
-    ASSERT_FALSE(doc.isNull()) << erro.toStdString();
+    const ResultadoDocumentoCatalogo r = DocumentoCatalogoCampos();
+    ASSERT_FALSE(r.documento.isNull()) << r.erro.toStdString();
+    EXPECT_TRUE(r.erro.isEmpty());
+    const QDomDocument &doc = r.documento;
     const QVector<EntradaCatalogo> lidas = LeCatalogoCampos(doc);
     const QVector<EntradaCatalogo> &dados = EntradasCatalogoCampos();
     ASSERT_EQ(lidas.size(), 38);

@@ -218,15 +218,16 @@ TEST(ConfigIni, FalhaDeGravacaoRelataEPreservaOArquivo)
     Ambiente a;
     const QString comum = a.tmp.escreve("comum.txt", "x");
     ConfigIni impossivel(comum + "/CONFIG.ini", a.pastas);
-    QString erro;
-    EXPECT_FALSE(impossivel.gravaPosListEmp(1, &erro));
-    EXPECT_TRUE(erro.startsWith("Não foi possível gravar o arquivo ")) << erro.toStdString();
+    ResultadoOperacao r = impossivel.gravaPosListEmp(1);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.erro.startsWith("Não foi possível gravar o arquivo ")) << r.erro.toStdString();
     EXPECT_EQ(impossivel.PosListEmp(), 0);
 
     // CONFIG.ini that is a folder: neither read nor replaced.
     ASSERT_TRUE(QDir(a.tmp.caminho()).mkdir("CONFIG.ini"));
-    EXPECT_FALSE(a.config.gravaPosListEmp(1, &erro));
-    EXPECT_FALSE(erro.isEmpty());
+    r = a.config.gravaPosListEmp(1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.erro.isEmpty());
     EXPECT_TRUE(QFileInfo(a.config.caminho()).isDir());
     EXPECT_EQ(a.config.PosListEmp(), 0);
 }
@@ -242,8 +243,8 @@ TEST(ConfigIni, ArquivoGrandeDemaisNaoELidoNemSubstituido)
         ASSERT_TRUE(f.resize((qint64(1) << 20) + 1));
     }
     EXPECT_EQ(a.config.PosListEmp(), 0);
-    QString erro;
-    EXPECT_FALSE(a.config.gravaPosListEmp(1, &erro));
-    EXPECT_TRUE(erro.contains("arquivo grande demais (mais de 1 MB)")) << erro.toStdString();
+    const ResultadoOperacao r = a.config.gravaPosListEmp(1);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.erro.contains("arquivo grande demais (mais de 1 MB)")) << r.erro.toStdString();
     EXPECT_EQ(QFileInfo(caminho).size(), (qint64(1) << 20) + 1);
 }

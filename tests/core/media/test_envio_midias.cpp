@@ -92,6 +92,19 @@ QString xmlDe(const QString &nomeZib)
 
 } // namespace
 
+// A transmitter that cannot be started: nothing is waited for, the reason
+// comes back.
+TEST(EnvioMidias, TransmissorQueNaoIniciaDevolveOMotivo)
+{
+    PastaTemporaria pasta;
+    int esperas = 0;
+    const ResultadoOperacao r = ExecutaTransmissor(pasta.caminho() + QStringLiteral("/sem_transmissor/"),
+                                                   {pasta.arquivo(QStringLiteral("AE1.xml"))}, [&] { ++esperas; });
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.erro.startsWith(QStringLiteral("o programa não pôde ser iniciado"))) << r.erro.toStdString();
+    EXPECT_EQ(esperas, 0);
+}
+
 TEST(EnvioMidias, PastaDoTransmissor)
 {
     PastaTemporaria pasta;

@@ -1,6 +1,7 @@
 #include "base/versao.h"
 #include "media/geracao_envio.h"
 #include "util/codificacao.h"
+#include "util/gravacao_segura.h"
 
 #include "apoio_declaracao.h"
 #include "gtest_qt.h"
@@ -200,8 +201,8 @@ TEST(GeracaoEnvio, ItensComErrosDaoORelatorioENenhumArquivo)
     // user's other texts.
     EXPECT_EQ(r.caminhoRelatorio, c.pasta.caminho() + "/Arquivos_Textos/Resultado_Validacao_0012345678901_1110_"
                                       "COMÉRCIO SÃO JOÃO & FILHOS _LTDA_.txt");
-    QString erro;
-    ASSERT_TRUE(GravaRelatorioValidacao(r.caminhoRelatorio, r.slErros, &erro)) << erro.toStdString();
+    const ResultadoOperacao gravado = GravaRelatorioValidacao(r.caminhoRelatorio, r.slErros);
+    ASSERT_TRUE(gravado) << gravado.erro.toStdString();
     QFile relatorio(r.caminhoRelatorio);
     ASSERT_TRUE(relatorio.open(QIODevice::ReadOnly));
     EXPECT_EQ(relatorio.readAll(), codificaLinhasWindows1252(esperado));
@@ -324,6 +325,25 @@ TEST(GeracaoEnvio, StatusDaGeracaoNaOrdem)
               QStringList({"Indexando o arquivo. Aguarde...", "Arquivo indexado", "",
                            "Gerando dados de cabeçaho e parâmetros gerais do estoque. Aguarde...", "",
                            "Gerando mídia para envio. Aguarde...", "", "Concluído!"}));
+}
+
+// A report that cannot be saved: the reason comes back and nothing is left.
+TEST(GeracaoEnvio, RelatorioQueNaoPodeSerGravadoDevolveOMotivo)
+{
+    PastaTemporaria pasta;
+    const QString comum = pasta.escreve(QStringLiteral("comum.txt"), "x");
+    struct Caso { const char *nome; QString caminho; QString motivo; };
+    const Caso casos[] = {
+        {"pasta sob um arquivo", comum + QStringLiteral("/Arquivos_Textos/relatorio.txt"),
+         QStringLiteral("a pasta não pôde ser criada")},
+        {"caminho que é uma pasta", pasta.caminho(), QStringLiteral("o caminho é uma pasta")},
+    };
+    for (const Caso &c : casos) {
+        const ResultadoOperacao r = GravaRelatorioValidacao(c.caminho, {QStringLiteral("Item 1: NCM inválido")});
+        EXPECT_FALSE(r) << c.nome;
+        EXPECT_EQ(r.erro, mensagemErroGravacao(c.caminho, c.motivo)) << c.nome;
+    }
+    EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"comum.txt"});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "pasta_temporaria.h"
 #include "registry/arquivo_empresas.h"
 #include "util/codificacao.h"
+#include "util/gravacao_segura.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +52,9 @@ TEST(ArquivoEmpresas, GravaNoFormatoEReleIgual)
     acrescentaEmpresa(t, com(empresaValida(3), {{"CD_IE", ""}}));
     t.defineTag(2);
 
-    QString erro;
-    ASSERT_TRUE(GravaArquivoEmpresas(t, pastas, &erro)) << erro.toStdString();
-    EXPECT_EQ(erro, "");
+    const ResultadoOperacao gravado = GravaArquivoEmpresas(t, pastas);
+    ASSERT_TRUE(gravado) << gravado.erro.toStdString();
+    EXPECT_EQ(gravado.erro, "");
     EXPECT_EQ(t.tag(), 0);
 
     const QByteArray bytes = le(pasta.arquivo("Empresas.txt"));
@@ -371,9 +372,9 @@ TEST(ArquivoEmpresas, FalhaDeGravacaoPreservaOArquivoEOContador)
     dm.cdsEmpresas.defineTag(3);
     // "Empresas.txt" is a folder: it cannot be replaced.
     ASSERT_TRUE(QDir().mkpath(pasta.arquivo("Empresas.txt")));
-    QString erro;
-    EXPECT_FALSE(GravaArquivoEmpresas(dm.cdsEmpresas, pastas, &erro));
-    EXPECT_TRUE(erro.startsWith("Não foi possível gravar o arquivo ")) << erro.toStdString();
+    const ResultadoOperacao gravado = GravaArquivoEmpresas(dm.cdsEmpresas, pastas);
+    EXPECT_FALSE(gravado);
+    EXPECT_TRUE(gravado.erro.startsWith("Não foi possível gravar o arquivo ")) << gravado.erro.toStdString();
     EXPECT_EQ(dm.cdsEmpresas.tag(), 3);
     EXPECT_FALSE(QFileInfo::exists(pasta.arquivo("Empresas.bkp")));
 
@@ -385,6 +386,38 @@ TEST(ArquivoEmpresas, FalhaDeGravacaoPreservaOArquivoEOContador)
     EXPECT_FALSE(GravaArquivoEmpresas(s));
     ASSERT_EQ(ui.mensagens().size(), 1);
     EXPECT_TRUE(ui.mensagens().first().startsWith("Não foi possível gravar o arquivo "));
+}
+
+// A backup that cannot be written does not undo the company file: the result
+// stays ok and carries the backup's message, which the session shows.
+TEST(ArquivoEmpresas, FalhaDoBackupNaoDesfazAGravacao)
+{
+    for (const bool pelaSessao : {false, true}) {
+        PastaTemporaria pasta;
+        const Pastas pastas(pasta.caminho());
+        // "Empresas.bkp" is a folder: it cannot be replaced.
+        ASSERT_TRUE(QDir().mkpath(pasta.arquivo("Empresas.bkp")));
+        const QString esperado = mensagemErroGravacao(pasta.arquivo("Empresas.bkp"), "o caminho é uma pasta");
+        if (pelaSessao) {
+            InteracaoRoteirizada ui;
+            Sessao s(pastas, ui);
+            acrescentaEmpresa(s.dm.cdsEmpresas, empresaValida(1));
+            s.dm.cdsEmpresas.defineTag(1);
+            EXPECT_TRUE(GravaArquivoEmpresas(s));
+            EXPECT_EQ(ui.mensagens(), QStringList{esperado});
+            EXPECT_EQ(s.dm.cdsEmpresas.tag(), 0);
+        } else {
+            ModuloDados dm;
+            acrescentaEmpresa(dm.cdsEmpresas, empresaValida(1));
+            dm.cdsEmpresas.defineTag(2);
+            const ResultadoOperacao gravado = GravaArquivoEmpresas(dm.cdsEmpresas, pastas);
+            EXPECT_TRUE(gravado);
+            EXPECT_EQ(gravado.erro, esperado);
+            EXPECT_EQ(dm.cdsEmpresas.tag(), 0);
+        }
+        EXPECT_TRUE(QFileInfo(pasta.arquivo("Empresas.txt")).isFile()) << pelaSessao;
+        EXPECT_TRUE(QFileInfo(pasta.arquivo("Empresas.bkp")).isDir()) << pelaSessao;
+    }
 }
 
 // ---------------------------------------------------------------------------

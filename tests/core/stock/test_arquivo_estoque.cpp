@@ -158,6 +158,18 @@ TEST(ArquivoEstoque, GravarComFiltroNaGradeNaoPerdeItens)
     EXPECT_EQ(divideLinhas(decodificaTexto(leArquivo(exportado))).size(), 2);
     EXPECT_EQ(a.interacao.statusMostrados().at(a.interacao.statusMostrados().size() - 2),
               "Gravando dados como CSV para o arquivo: " + exportado + ". Aguarde...");
+
+    // A destination that cannot be written: the reason comes back, the
+    // change counter stays and the status is cleared.
+    a.estoque().defineTag(5);
+    const QString semPasta = a.pasta.arquivo("falta/grade.csv");
+    const ResultadoOperacao recusado = GravaDadosComoCSV(a.estoque(), semPasta, &a.interacao);
+    EXPECT_FALSE(recusado);
+    EXPECT_TRUE(recusado.erro.startsWith("Não foi possível gravar o arquivo " + semPasta + ": "))
+        << recusado.erro.toStdString();
+    EXPECT_EQ(a.estoque().tag(), 5);
+    EXPECT_EQ(a.interacao.statusMostrados().last(), "");
+    EXPECT_FALSE(QFileInfo::exists(semPasta));
 }
 
 TEST(ArquivoEstoque, FalhaAoGravarOTextoManteemAlteracoesPendentesEOArquivoAnterior)

@@ -39,8 +39,8 @@ QString planilhaXlsx(const PastaTemporaria &pasta, const QString &nome, const QL
     c.linhas = linhas.mid(1);
     const QString caminho = pasta.arquivo(nome);
     QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QString erro;
-    EXPECT_EQ(GravaPlanilhaXlsx(caminho, c, &erro), ResultadoGravacaoPlanilha::Gravada) << erro.toStdString();
+    const ResultadoGravacaoPlanilha gravada = GravaPlanilhaXlsx(caminho, c);
+    EXPECT_TRUE(gravada) << gravada.erro.toStdString();
     return caminho;
 }
 
@@ -166,6 +166,17 @@ TEST(ImportacaoPlanilha, PlanilhaUnicaValidaEImportadaAoLocalizarEGravada)
     EXPECT_EQ(nova.larguras, (QVector<int>{LarguraPadraoColunaPrevia, LarguraPadraoColunaPrevia}));
     PreviaPlanilha &previa = pagina.pagina().previa;
     ASSERT_TRUE(XlsToStringGrid(previa, estreita, 1));
+    EXPECT_EQ(previa.colunas(), 2);
+    EXPECT_EQ(previa.larguras.at(1), 60 * 8);
+
+    // A sheet or a file that cannot be read: the reader's reason, the grid
+    // as it was.
+    ResultadoOperacao recusada = XlsToStringGrid(previa, estreita, 2);
+    EXPECT_FALSE(recusada);
+    EXPECT_EQ(recusada.erro, "A planilha 2 não existe no arquivo estreita.xlsx.");
+    recusada = XlsToStringGrid(previa, a.pasta.arquivo("nao_existe.xlsx"), 1);
+    EXPECT_FALSE(recusada);
+    EXPECT_FALSE(recusada.erro.isEmpty());
     EXPECT_EQ(previa.colunas(), 2);
     EXPECT_EQ(previa.larguras.at(1), 60 * 8);
 }

@@ -74,10 +74,9 @@ protected:
 TEST_F(EscritaPlanilha, TitulosValoresEFormatosLidosPeloOpenpyxl)
 {
     const QString caminho = pasta.arquivo(QStringLiteral("consulta.xlsx"));
-    QString erro;
-    ASSERT_EQ(GravaPlanilhaXlsx(caminho, conteudoExemplo(), &erro), ResultadoGravacaoPlanilha::Gravada)
-        << erro.toStdString();
-    EXPECT_TRUE(erro.isEmpty());
+    const ResultadoGravacaoPlanilha gravada = GravaPlanilhaXlsx(caminho, conteudoExemplo());
+    ASSERT_EQ(gravada.situacao, SituacaoGravacaoPlanilha::Gravada) << gravada.erro.toStdString();
+    EXPECT_TRUE(gravada.erro.isEmpty());
 
     const QJsonObject lido = leComOpenpyxl(caminho);
     EXPECT_EQ(lido.value("planilhas").toArray(), QJsonArray{"Consulta_1"});
@@ -135,7 +134,7 @@ TEST_F(EscritaPlanilha, TitulosValoresEFormatosLidosPeloOpenpyxl)
 TEST_F(EscritaPlanilha, LidaDeVoltaComoOImportadorVe)
 {
     const QString caminho = pasta.arquivo(QStringLiteral("volta.xlsx"));
-    ASSERT_EQ(GravaPlanilhaXlsx(caminho, conteudoExemplo()), ResultadoGravacaoPlanilha::Gravada);
+    ASSERT_EQ(GravaPlanilhaXlsx(caminho, conteudoExemplo()).situacao, SituacaoGravacaoPlanilha::Gravada);
     LeitorPlanilha leitor;
     ASSERT_TRUE(leitor.abre(caminho)) << leitor.erro().toStdString();
     EXPECT_EQ(leitor.nomesPlanilhas(), QStringList{"Consulta_1"});
@@ -158,11 +157,11 @@ TEST_F(EscritaPlanilha, FalhaOuCancelamentoNaoTocamNoArquivo)
 
     ConteudoPlanilha invalido = conteudoExemplo();
     invalido.nomePlanilha = QStringLiteral("Consulta[1]");
-    QString erro;
-    EXPECT_EQ(GravaPlanilhaXlsx(caminho, invalido, &erro), ResultadoGravacaoPlanilha::Falhou);
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível gravar a planilha ") + caminho
-                                + QStringLiteral(": nome de planilha inválido \"Consulta[1]\"")))
-        << erro.toStdString();
+    ResultadoGravacaoPlanilha r = GravaPlanilhaXlsx(caminho, invalido);
+    EXPECT_EQ(r.situacao, SituacaoGravacaoPlanilha::Falhou);
+    EXPECT_TRUE(r.erro.startsWith(QStringLiteral("Não foi possível gravar a planilha ") + caminho
+                                  + QStringLiteral(": nome de planilha inválido \"Consulta[1]\"")))
+        << r.erro.toStdString();
     EXPECT_EQ(pasta.le(caminho), anterior);
 
     qint64 chamadas = 0;
@@ -172,19 +171,23 @@ TEST_F(EscritaPlanilha, FalhaOuCancelamentoNaoTocamNoArquivo)
         EXPECT_EQ(feitas, chamadas);
         return feitas < 2;
     };
-    EXPECT_EQ(GravaPlanilhaXlsx(caminho, conteudoExemplo(), &erro, cancelaNaSegunda),
-              ResultadoGravacaoPlanilha::Cancelada);
+    r = GravaPlanilhaXlsx(caminho, conteudoExemplo(), cancelaNaSegunda);
+    EXPECT_EQ(r.situacao, SituacaoGravacaoPlanilha::Cancelada);
+    EXPECT_TRUE(r.erro.isEmpty());
     EXPECT_EQ(chamadas, 2);
     EXPECT_EQ(pasta.le(caminho), anterior);
 
     const QString semPasta = pasta.arquivo(QStringLiteral("nao/existe/consulta.xlsx"));
-    EXPECT_EQ(GravaPlanilhaXlsx(semPasta, conteudoExemplo(), &erro), ResultadoGravacaoPlanilha::Falhou);
-    EXPECT_EQ(erro, QStringLiteral("Não foi possível gravar a planilha ") + semPasta
+    r = GravaPlanilhaXlsx(semPasta, conteudoExemplo());
+    EXPECT_EQ(r.situacao, SituacaoGravacaoPlanilha::Falhou);
+    EXPECT_EQ(r.erro, QStringLiteral("Não foi possível gravar a planilha ") + semPasta
                         + QStringLiteral(": pasta inexistente"));
     EXPECT_FALSE(QFile::exists(semPasta));
 
     // A successful export replaces the old file, and leaves nothing else behind.
-    EXPECT_EQ(GravaPlanilhaXlsx(caminho, conteudoExemplo(), &erro), ResultadoGravacaoPlanilha::Gravada);
+    r = GravaPlanilhaXlsx(caminho, conteudoExemplo());
+    EXPECT_EQ(r.situacao, SituacaoGravacaoPlanilha::Gravada);
+    EXPECT_TRUE(r.erro.isEmpty());
     EXPECT_TRUE(pasta.le(caminho).startsWith("PK\x03\x04"));
     EXPECT_EQ(QDir(pasta.caminho()).entryList(QDir::Files), QStringList{"consulta.xlsx"});
 }
@@ -195,8 +198,8 @@ TEST_F(EscritaPlanilha, TextoAlemDoLimiteDaCelulaECortado)
     c.colunas = {{"Observação", TipoColunaPlanilha::Texto}};
     c.linhas = {{QString(40000, u'á')}};
     const QString caminho = pasta.arquivo(QStringLiteral("longo.xlsx"));
-    QString erro;
-    ASSERT_EQ(GravaPlanilhaXlsx(caminho, c, &erro), ResultadoGravacaoPlanilha::Gravada) << erro.toStdString();
+    const ResultadoGravacaoPlanilha gravada = GravaPlanilhaXlsx(caminho, c);
+    ASSERT_EQ(gravada.situacao, SituacaoGravacaoPlanilha::Gravada) << gravada.erro.toStdString();
     LeitorPlanilha leitor;
     ASSERT_TRUE(leitor.abre(caminho));
     const auto g = leitor.lePlanilha(1);

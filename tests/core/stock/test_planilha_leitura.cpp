@@ -189,9 +189,13 @@ TEST_F(LeituraPlanilha, PastaDeTrabalhoEscritaPeloOpenpyxl)
                                      + QStringLiteral(" não existe no arquivo estoque.xlsx."));
     }
 
-    QString erro = QStringLiteral("x");
-    EXPECT_EQ(RetornaNomesPlanilhas(caminho, &erro), (QStringList{"Itens", "Resumo Geral", "Vazia"}));
-    EXPECT_TRUE(erro.isEmpty());
+    ResultadoNomesPlanilhas nomes = RetornaNomesPlanilhas(caminho);
+    EXPECT_EQ(nomes.nomes, (QStringList{"Itens", "Resumo Geral", "Vazia"}));
+    EXPECT_TRUE(nomes.erro.isEmpty());
+    // A file that is no workbook: no names, the reader's reason.
+    nomes = RetornaNomesPlanilhas(pasta.escreve(QStringLiteral("texto.xlsx"), "não é uma planilha"));
+    EXPECT_TRUE(nomes.nomes.isEmpty());
+    EXPECT_FALSE(nomes.erro.isEmpty());
 }
 
 TEST_F(LeituraPlanilha, TextosEmLinhaRicosFormatosEDatas)

@@ -19,26 +19,30 @@ using namespace quorvel::teste;
 // module's table, both ways.
 TEST(ArquivoTabelaNcm, NomenclaturaRealIdaEVolta)
 {
-    const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaDistribuida());
+    const LinhasNcm tabela = construirTabelaInstalada(nomenclaturaDistribuida()).linhas;
     ASSERT_EQ(tabela.size(), 10507u);
     PastaTemporaria pasta;
     const QString arquivo = pasta.arquivo(QStringLiteral("TabNCM.bin"));
-    QString erro;
-    ASSERT_TRUE(GravaArquivoTabelaNcm(tabela, arquivo, &erro)) << erro.toStdString();
+    ResultadoOperacao r = GravaArquivoTabelaNcm(tabela, arquivo);
+    ASSERT_TRUE(r) << r.erro.toStdString();
 
     LinhasNcm lidas;
-    ASSERT_TRUE(LeArquivoTabelaNcm(arquivo, lidas, &erro)) << erro.toStdString();
+    r = LeArquivoTabelaNcm(arquivo, lidas);
+    ASSERT_TRUE(r) << r.erro.toStdString();
     EXPECT_TRUE(lidas == tabela);
 
     // Into cdsTabelaNCM, saved by the table itself, read back into another.
     ModuloDados dm;
-    ASSERT_TRUE(CarregaArquivoTabelaNcm(dm.cdsTabelaNCM, arquivo, &erro)) << erro.toStdString();
+    r = CarregaArquivoTabelaNcm(dm.cdsTabelaNCM, arquivo);
+    ASSERT_TRUE(r) << r.erro.toStdString();
     EXPECT_EQ(dm.cdsTabelaNCM.quantidadeTotal(), 10507);
     EXPECT_EQ(dm.cdsTabelaNCM.texto("CD_NCM"), tabela.front().codigo);  // cursor on the first row
     const QString copia = pasta.arquivo(QStringLiteral("copia.bin"));
-    ASSERT_TRUE(GravaArquivoTabela(dm.cdsTabelaNCM, copia, &erro)) << erro.toStdString();
+    const ResultadoOperacao gravada = GravaArquivoTabela(dm.cdsTabelaNCM, copia);
+    ASSERT_TRUE(gravada) << gravada.erro.toStdString();
     ModuloDados outro;
-    ASSERT_TRUE(LeArquivoTabela(outro.cdsTabelaNCM, copia, &erro)) << erro.toStdString();
+    const ResultadoOperacao lida = LeArquivoTabela(outro.cdsTabelaNCM, copia);
+    ASSERT_TRUE(lida) << lida.erro.toStdString();
     EXPECT_TRUE(LinhasDaTabelaNcm(outro.cdsTabelaNCM) == tabela);
 }
 
@@ -85,9 +89,9 @@ TEST(ArquivoTabelaNcm, RecusaArquivosQueNaoSaoTabelaNcm)
     };
     for (const auto &c : casos) {
         LinhasNcm lidas = linhas({{"11111111", "intacta"}});
-        QString erro;
-        EXPECT_FALSE(LeArquivoTabelaNcm(c.caminho, lidas, &erro)) << c.nome;
-        EXPECT_FALSE(erro.isEmpty()) << c.nome;
+        const ResultadoOperacao r = LeArquivoTabelaNcm(c.caminho, lidas);
+        EXPECT_FALSE(r) << c.nome;
+        EXPECT_FALSE(r.erro.isEmpty()) << c.nome;
         EXPECT_EQ(lidas.size(), 1u) << c.nome;
 
         ModuloDados dm;

@@ -131,8 +131,8 @@ TEST(AtualizacaoNcmFilho, DISABLED_AtualizaSemParar)
             // Descriptions no earlier child wrote: every update saves the table.
             const QByteArray fonte = nomenclatura(int(QCoreApplication::applicationPid() % 100000) * 1000 + i);
             op.baixaNomenclatura = [&](const QString &destino) { return escreve(destino, fonte); };
-            op.salvaTabela = [](const LinhasNcm &t, const QString &caminho) { return GravaArquivoTabelaNcm(t, caminho); };
-            op.carregaTabela = [](const QString &caminho, LinhasNcm &t) { return LeArquivoTabelaNcm(caminho, t); };
+            op.salvaTabela = [](const LinhasNcm &t, const QString &caminho) { return GravaArquivoTabelaNcm(t, caminho).ok; };
+            op.carregaTabela = [](const QString &caminho, LinhasNcm &t) { return LeArquivoTabelaNcm(caminho, t).ok; };
             op.agora = [&] { return momento; };
             const ResultadoAtualizacaoNcm r = AtualizaTabelaNcm_SISCOMEX(ui, tabela, arquivos, op, false);
             ASSERT_EQ(r.situacao, SituacaoAtualizacaoNcm::Concluida) << ui.mensagens().join(" | ").toStdString();
@@ -212,8 +212,8 @@ TEST_P(AtualizacaoNcmInterrompida, TabelaInstaladaSobreviveAoSigkill)
 
         ASSERT_TRUE(QFileInfo::exists(instalada)) << "TabNCM.bin sumiu";
         LinhasNcm lidas;
-        QString erro;
-        ASSERT_TRUE(LeArquivoTabelaNcm(instalada, lidas, &erro)) << erro.toStdString();
+        const ResultadoOperacao lida = LeArquivoTabelaNcm(instalada, lidas);
+        ASSERT_TRUE(lida) << lida.erro.toStdString();
         const QSet<QString> agora = codigos(lidas);
         EXPECT_TRUE(agora.contains(codigosIniciais)) << lidas.size() << " linhas";
         if (copia && !conteudosInteiros.contains(le(instalada)))

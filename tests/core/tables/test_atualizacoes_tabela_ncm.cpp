@@ -140,14 +140,13 @@ TEST(AtualizaTabelaNcmPorCopia, NaoConfirmadaNaoTocaEmNada)
 TEST(LeListaNcmXml, FilhosDoElementoRaizComCodigoEDescricao)
 {
     std::vector<EntradaListaNcmXml> e;
-    QString erro;
-    ASSERT_TRUE(LeListaNcmXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TabelaNCM>"
+    const ResultadoOperacao r = LeListaNcmXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<TabelaNCM>"
                               "<registro><codigo> 01012100 </codigo><descricao>Cavalos &amp; \xe9guas</descricao></registro>"
                               "<registro><descricao>sem código</descricao></registro>"
                               "<registro><codigo>22030000</codigo><outro><codigo>99</codigo></outro></registro>"
                               "</TabelaNCM>",
-                              e, &erro))
-        << erro.toStdString();
+                              e);
+    ASSERT_TRUE(r) << r.erro.toStdString();
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0].codigo, QStringLiteral("01012100"));
     EXPECT_EQ(e[0].descricao, QStringLiteral("Cavalos & éguas"));
@@ -176,10 +175,10 @@ TEST(LeListaNcmXml, RecusaDoctypeEntidadesEDocumentosMalFormados)
     };
     for (const auto &c : casos) {
         std::vector<EntradaListaNcmXml> e{{QStringLiteral("x"), QString(), true}};
-        QString erro;
-        EXPECT_FALSE(LeListaNcmXml(c.xml, e, &erro)) << c.nome;
+        const ResultadoOperacao r = LeListaNcmXml(c.xml, e);
+        EXPECT_FALSE(r) << c.nome;
         EXPECT_TRUE(e.empty()) << c.nome;
-        EXPECT_FALSE(erro.isEmpty()) << c.nome;
+        EXPECT_FALSE(r.erro.isEmpty()) << c.nome;
     }
 }
 

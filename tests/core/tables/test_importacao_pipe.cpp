@@ -25,9 +25,9 @@ struct Importacao
         op.interacao = &interacao;
         op.arquivoStatus = QStringLiteral("C:\\dados\\tabela.txt");
         op.tabelaEstoque = &dm.cdsDadosEstoque;
-        op.grava = [this](Tabela &t, QString *) {
+        op.grava = [this](Tabela &t) {
             gravadas << t.nome();
-            return true;
+            return ResultadoOperacao::sucesso();
         };
     }
 };

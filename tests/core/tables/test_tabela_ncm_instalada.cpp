@@ -19,9 +19,9 @@ class TabelaInstaladaReal : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QString erro;
-        s_tabela = new LinhasNcm(construirTabelaInstalada(nomenclaturaDistribuida(), &erro));
-        s_erro = new QString(erro);
+        ResultadoTabelaInstalada r = construirTabelaInstalada(nomenclaturaDistribuida());
+        s_tabela = new LinhasNcm(std::move(r.linhas));
+        s_erro = new QString(r.erro);
     }
     static void TearDownTestSuite()
     {
@@ -96,21 +96,23 @@ TEST(GravaTabelaNcmInstalada, GravaPeloFormatoDadoOuExplicaAFalha)
 {
     PastaTemporaria pasta;
     const QString destino = pasta.arquivo("TabNCM.bin");
-    QString erro;
-    ASSERT_TRUE(GravaTabelaNcmInstalada(nomenclaturaPequena(), destino, salvaLinhasTexto, &erro))
-        << erro.toStdString();
+    ResultadoOperacao gravada = GravaTabelaNcmInstalada(nomenclaturaPequena(), destino, salvaLinhasTexto);
+    ASSERT_TRUE(gravada) << gravada.erro.toStdString();
     LinhasNcm lida;
     ASSERT_TRUE(carregaLinhasTexto(destino, lida));
     EXPECT_EQ(lida.size(), 10u);
     EXPECT_EQ(lida.front().codigo, QStringLiteral("01012100"));
 
-    EXPECT_FALSE(GravaTabelaNcmInstalada(nomenclaturaPequena(), destino,
-                                         [](const LinhasNcm &, const QString &) { return false; }, &erro));
-    EXPECT_EQ(erro, QStringLiteral("Não foi possível gravar a tabela NCM no arquivo ") + destino);
+    gravada = GravaTabelaNcmInstalada(nomenclaturaPequena(), destino,
+                                      [](const LinhasNcm &, const QString &) { return false; });
+    EXPECT_FALSE(gravada);
+    EXPECT_EQ(gravada.erro, QStringLiteral("Não foi possível gravar a tabela NCM no arquivo ") + destino);
 
-    EXPECT_TRUE(construirTabelaInstalada(pasta.arquivo("ausente.json"), &erro).empty());
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível abrir o arquivo da nomenclatura: ")));
+    ResultadoTabelaInstalada construida = construirTabelaInstalada(pasta.arquivo("ausente.json"));
+    EXPECT_TRUE(construida.linhas.empty());
+    EXPECT_TRUE(construida.erro.startsWith(QStringLiteral("Não foi possível abrir o arquivo da nomenclatura: ")));
     pasta.escreve("sem_oito.json", R"({"Nomenclaturas":[{"Codigo":"01","Descricao":"Animais vivos."}]})");
-    EXPECT_TRUE(construirTabelaInstalada(pasta.arquivo("sem_oito.json"), &erro).empty());
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("A nomenclatura não contém códigos de 8 dígitos: ")));
+    construida = construirTabelaInstalada(pasta.arquivo("sem_oito.json"));
+    EXPECT_TRUE(construida.linhas.empty());
+    EXPECT_TRUE(construida.erro.startsWith(QStringLiteral("A nomenclatura não contém códigos de 8 dígitos: ")));
 }

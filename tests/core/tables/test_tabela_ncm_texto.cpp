@@ -27,8 +27,8 @@ TEST(ImportaTextoPipeNcm, RegrasDaTabelaNcm)
         QStringLiteral("Só descrição"),
     };
     LinhasNcm saida;
-    QString erro;
-    ASSERT_TRUE(ImportaTextoPipeNcm(texto, saida, &erro)) << erro.toStdString();
+    const ResultadoOperacao r = ImportaTextoPipeNcm(texto, saida);
+    ASSERT_TRUE(r) << r.erro.toStdString();
     LinhasNcm esperado = linhas({{"01012100", " Outros"},
                                  {"00000123", "Três dígitos"},
                                  {"01051110", "Galinhasd'angola"},
@@ -46,14 +46,13 @@ TEST(ImportaTextoPipeNcm, CodigoQueNaoEhNumeroOuLongoDemaisParaALeitura)
 {
     for (const char *codigo : {"01O12100", "", "123456789", "1,5"}) {
         LinhasNcm saida = linhas({{"1", "x"}});
-        QString erro;
-        EXPECT_FALSE(ImportaTextoPipeNcm({QStringLiteral("CD_NCM|DS_NCM"),
-                                          QStringLiteral("22030000|Cervejas"),
-                                          QString::fromUtf8(codigo) + QStringLiteral("|Descrição qualquer")},
-                                         saida, &erro))
-            << codigo;
+        const ResultadoOperacao r = ImportaTextoPipeNcm({QStringLiteral("CD_NCM|DS_NCM"),
+                                                         QStringLiteral("22030000|Cervejas"),
+                                                         QString::fromUtf8(codigo) + QStringLiteral("|Descrição qualquer")},
+                                                        saida);
+        EXPECT_FALSE(r) << codigo;
         EXPECT_TRUE(saida.empty()) << codigo;
-        EXPECT_TRUE(erro.contains(QStringLiteral("linha 3"))) << erro.toStdString();
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("linha 3"))) << r.erro.toStdString();
     }
 }
 
@@ -143,8 +142,8 @@ TEST(GeraTabelaNcmDeTextoPipe, TextoOuTabelaAlemDosLimitesNaoGravaNada)
         EXPECT_EQ(GeraTabelaNcmDeTextoPipe(i, dm.cdsTabelaNCM, pastas), c.gravada);
         EXPECT_EQ(i.mensagens(), QStringList{c.gravada ? "Concluído!" : "Errro detectado!"});
         LinhasNcm gravadas;
-        QString erro;
-        ASSERT_TRUE(LeArquivoTabelaNcm(destino, gravadas, &erro)) << erro.toStdString();
+        const ResultadoOperacao lida = LeArquivoTabelaNcm(destino, gravadas);
+        ASSERT_TRUE(lida) << lida.erro.toStdString();
         if (c.gravada) {
             EXPECT_EQ(gravadas.size(), size_t((limite - cabecalho.size()) / linhaLonga.size()));
             // (the description field keeps its first 300 characters)

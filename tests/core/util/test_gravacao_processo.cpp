@@ -125,26 +125,25 @@ QString origemZib(const QString &destino, int variante)
 }
 
 // One save of content `variante` (0 or 1) to `destino`.
-bool grava(Meio meio, const QString &destino, int variante, QString *erro)
+ResultadoOperacao grava(Meio meio, const QString &destino, int variante)
 {
     switch (meio) {
     case Meio::Texto:
-        return gravaArquivoSeguro(destino, textoEmpresas(variante), erro);
+        return gravaArquivoSeguro(destino, textoEmpresas(variante));
     case Meio::Tabela: {
         Tabela t;
         preencheTabela(t, variante);
-        return GravaArquivoTabela(t, destino, erro);
+        return GravaArquivoTabela(t, destino);
     }
     case Meio::Zib:
         try {
             Comprimir(origemZib(destino, variante), destino);
-            return true;
+            return ResultadoOperacao::sucesso();
         } catch (const ErroMidia &e) {
-            *erro = e.mensagem();
-            return false;
+            return ResultadoOperacao::falha(e.mensagem());
         }
     }
-    return false;
+    return ResultadoOperacao();
 }
 
 void linha(const QByteArray &texto)
@@ -160,7 +159,6 @@ void linha(const QByteArray &texto)
 {
     const Meio meio = meioDoNome(args.value(0));
     const QString destino = args.value(1);
-    QString erro;
     if (args.size() > 2) {
         // A full disk: no file may grow beyond the limit.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -169,14 +167,15 @@ void linha(const QByteArray &texto)
         r.rlim_max = RLIM_INFINITY;
         if (setrlimit(RLIMIT_FSIZE, &r) != 0)
             std::_Exit(5);
-        const bool ok = grava(meio, destino, 1, &erro);
-        linha(QByteArrayLiteral("resultado:") + (ok ? "gravou" : "falhou") + ':' + erro.toUtf8());
+        const ResultadoOperacao feita = grava(meio, destino, 1);
+        linha(QByteArrayLiteral("resultado:") + (feita.ok ? "gravou" : "falhou") + ':' + feita.erro.toUtf8());
         std::_Exit(0);
     }
     linha("pronto");
     for (int i = 1;; ++i) {
-        if (!grava(meio, destino, i % 2, &erro)) {
-            linha("erro:" + erro.toUtf8());
+        const ResultadoOperacao r = grava(meio, destino, i % 2);
+        if (!r) {
+            linha("erro:" + r.erro.toUtf8());
             std::_Exit(3);
         }
         linha("gravou");
@@ -370,8 +369,8 @@ TEST_P(GravacaoInterrompida, ArquivoFicaComUmConteudoInteiroAposSigkill)
     const Conteudos esperados = conteudosEsperados(meio, destino);
     const QByteArray resumos[2] = {resumo(esperados.variante[0]), resumo(esperados.variante[1])};
     ASSERT_NE(resumos[0], resumos[1]);
-    QString erro;
-    ASSERT_TRUE(grava(meio, destino, 0, &erro)) << erro.toStdString();
+    const ResultadoOperacao primeira = grava(meio, destino, 0);
+    ASSERT_TRUE(primeira) << primeira.erro.toStdString();
     ASSERT_EQ(resumoDoArquivo(destino), resumos[0]);
 
     std::mt19937 aleatorio(20240305u + unsigned(meio));

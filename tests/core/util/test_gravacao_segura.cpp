@@ -23,9 +23,9 @@ TEST(GravacaoSegura, SubstituiOArquivoInteiro)
 {
     teste::PastaTemporaria tmp;
     const QString caminho = tmp.escreve("Empresas.txt", QByteArray(5000, 'v'));
-    QString erro = "antigo";
-    ASSERT_TRUE(gravaArquivoSeguro(caminho, QByteArray("novo\r\n"), &erro));
-    EXPECT_TRUE(erro.isEmpty());
+    const ResultadoOperacao r = gravaArquivoSeguro(caminho, QByteArray("novo\r\n"));
+    ASSERT_TRUE(r) << r.erro.toStdString();
+    EXPECT_TRUE(r.erro.isEmpty());
     EXPECT_EQ(tmp.le(caminho), QByteArray("novo\r\n"));
     EXPECT_EQ(arquivosDaPasta(tmp.caminho()), QStringList({"Empresas.txt"}));
 
@@ -49,8 +49,9 @@ TEST(GravacaoSegura, DestinoImpossivelRelataONomeENaoCriaNada)
         QString(),
     };
     for (const QString &destino : destinos) {
-        QString erro;
-        EXPECT_FALSE(gravaArquivoSeguro(destino, QByteArray("dados"), &erro)) << destino.toStdString();
+        const ResultadoOperacao r = gravaArquivoSeguro(destino, QByteArray("dados"));
+        const QString &erro = r.erro;
+        EXPECT_FALSE(r) << destino.toStdString();
         EXPECT_TRUE(erro.startsWith("Não foi possível gravar o arquivo " + QDir::toNativeSeparators(destino) + ": "))
             << erro.toStdString();
         EXPECT_GT(erro.size(), QString("Não foi possível gravar o arquivo " + destino + ": ").size());
@@ -71,14 +72,13 @@ TEST(GravacaoSegura, EscritaAbandonadaMantemOAntigo)
         {"sem motivo", QString(), "gravação interrompida"},
     };
     for (const auto &c : casos) {
-        QString erro;
-        const bool ok = gravaArquivoSeguro(caminho, [&](QIODevice &d, QString &motivo) {
+        const ResultadoOperacao r = gravaArquivoSeguro(caminho, [&](QIODevice &d, QString &motivo) {
             d.write("metade do conte");
             motivo = c.motivo;
             return false;
-        }, &erro);
-        EXPECT_FALSE(ok) << c.nome;
-        EXPECT_EQ(erro, mensagemErroGravacao(caminho, c.esperado)) << c.nome;
+        });
+        EXPECT_FALSE(r) << c.nome;
+        EXPECT_EQ(r.erro, mensagemErroGravacao(caminho, c.esperado)) << c.nome;
         EXPECT_EQ(tmp.le(caminho), antigo) << c.nome;
         EXPECT_EQ(arquivosDaPasta(tmp.caminho()), QStringList({"estoque.csv"})) << c.nome;
     }
