@@ -104,12 +104,13 @@ ContextoRegrasItem ContextoRegrasItemDaSessao(Sessao &s, const CamposDaFinalidad
 // The declaration data of the selected company (see DadosDeclaracao).
 DadosDeclaracao DadosDeclaracaoDaSessao(Sessao &s);
 
-// The generation hooks: company validation, mode 2 item check over the
-// stock table, NCM table preparation (TabNCM.bin when the table is empty),
-// the save of pending stock changes (when "Gravar em arquivo" is enabled),
-// the stock table's after-post rule for items the check changed, and the
-// session's lists, counters and totals table. The window hooks
-// (abreCadastroEmpresa, exibeRelatorio) stay empty.
+// What "Gerar envio" calls directly, from the session: the register (company
+// validation), the item rules' context of the selected company, the NCM
+// table and TabNCM.bin (none with a shared NCM lookup), the stock
+// environment and the table rules (pending save, after-post rule for items
+// the check changed), and the session's lists, counters and totals table.
+// The window hooks (abreCadastroEmpresa, exibeRelatorio,
+// gravaEstoquePendente) and the stand-ins stay empty.
 GanchosGeracao GanchosGeracaoDaSessao(Sessao &s);
 
 // Sending: PathMOX and the default folder from the settings, the user.
