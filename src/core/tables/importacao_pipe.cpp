@@ -1,10 +1,13 @@
 #include "tables/importacao_pipe.h"
 
+#include "base/arquivo_tabela.h"
 #include "base/interacao.h"
 #include "base/tabela.h"
 #include "registry/identificadores.h"
 #include "util/formato_numero.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVector>
 
 #include <cmath>
@@ -114,6 +117,17 @@ bool gravaValor(Tabela::Carga &carga, int campo, const Campo &def, QString &valo
     return carga.defineTextoConvertido(campo, valor);
 }
 
+// The imported table saved as a table file, its folder created first.
+bool gravaTabela(const Tabela &tabela, const QString &arquivo, QString &erro)
+{
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (!QDir().mkpath(pasta)) {
+        erro = QStringLiteral("Não foi possível criar a pasta ") + QDir::toNativeSeparators(pasta);
+        return false;
+    }
+    return GravaArquivoTabela(tabela, arquivo, &erro);
+}
+
 } // namespace
 
 ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, Tabela &DataSet, bool ExibirMsgFinal,
@@ -194,8 +208,8 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
             if (ui)
                 ui->mensagem(QStringLiteral("Nenhum registro foi importado!"), QString(), TipoMensagem::Aviso);
             r.ok = false;
-        } else if (op.grava) {
-            r.ok = op.grava(DataSet, &r.erro);
+        } else if (!op.arquivoGravacao.isEmpty()) {
+            r.ok = gravaTabela(DataSet, op.arquivoGravacao, r.erro);
         } else {
             r.ok = true;
         }

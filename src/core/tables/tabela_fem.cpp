@@ -119,13 +119,10 @@ ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, I
     op.arquivoStatus = QDir::toNativeSeparators(origem);
     op.tabelaEstoque = &dm.cdsDadosEstoque;
     const QString usuarios = ArquivoTabFEMUsuarios(pastas);
-    op.grava = [&](Tabela &t, QString *erro) {
-        if (!garantePasta(usuarios, erro) || !GravaArquivoTabela(t, usuarios, erro))
-            return false;
-        r.arquivosGravados << usuarios;
-        return true;
-    };
+    op.arquivoGravacao = usuarios;
     const ResultadoImportacaoPipe ri = ImportaTextoPipeParaDataSet(linhas, fem, false, op);
+    if (ri.ok)
+        r.arquivosGravados << usuarios;
     r.linhas = fem.quantidadeTotal();
 
     if (ri.ok) {
