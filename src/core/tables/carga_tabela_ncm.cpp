@@ -41,10 +41,7 @@ bool GaranteTabelaNcmInstalada(const Pastas &pastas, const QStringList &pastasNo
         return false;
     }
     QDir().mkpath(pastas.DirBIN());
-    const auto salva = [](const LinhasNcm &linhas, const QString &caminho) {
-        return GravaArquivoTabelaNcm(linhas, caminho);
-    };
-    if (!GravaTabelaNcmInstalada(json, instalada, salva, erro))
+    if (!GravaTabelaNcmInstalada(json, instalada, erro))
         return false;
     if (gerada)
         *gerada = true;

@@ -1,5 +1,6 @@
 #include "tables/tabela_ncm_instalada.h"
 
+#include "tables/arquivo_tabela_ncm.h"
 #include "tables/atualiza_ncm.h"
 #include "tables/nomenclatura_json.h"
 
@@ -23,14 +24,12 @@ LinhasNcm construirTabelaInstalada(const QString &caminhoJson, QString *erro)
     return tabela;
 }
 
-bool GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
-                             const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela,
-                             QString *erro)
+bool GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino, QString *erro)
 {
     const LinhasNcm tabela = construirTabelaInstalada(caminhoJson, erro);
     if (tabela.empty())
         return false;
-    if (!salvaTabela || !salvaTabela(tabela, destino)) {
+    if (!GravaArquivoTabelaNcm(tabela, destino)) {
         if (erro)
             *erro = QStringLiteral("Não foi possível gravar a tabela NCM no arquivo %1").arg(destino);
         return false;

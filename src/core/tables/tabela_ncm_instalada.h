@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace quorvel {
 
 // The NCM table the program installs, built from the federal nomenclature it
@@ -17,10 +15,8 @@ namespace quorvel {
 // with a Portuguese message.
 LinhasNcm construirTabelaInstalada(const QString &caminhoJson, QString *erro = nullptr);
 
-// Builds the rows and saves them with `salvaTabela` (the binary table form)
+// Builds the rows and saves them as an NCM table file (GravaArquivoTabelaNcm)
 // to `destino` ("TabNCM.bin"). False, with `erro`, when either step fails.
-bool GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
-                             const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela,
-                             QString *erro = nullptr);
+bool GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino, QString *erro = nullptr);
 
 } // namespace quorvel

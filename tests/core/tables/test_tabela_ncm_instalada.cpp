@@ -1,6 +1,7 @@
 #include "gtest_qt.h"
 #include "ncm_teste.h"
 #include "pasta_temporaria.h"
+#include "tables/arquivo_tabela_ncm.h"
 #include "tables/busca_ncm.h"
 #include "tables/tabela_ncm_instalada.h"
 
@@ -92,21 +93,21 @@ TEST_F(TabelaInstaladaReal, BuscaSobreANomenclaturaInteira)
     EXPECT_EQ((*s_tabela)[static_cast<size_t>(linha)].codigo, QStringLiteral("22030000"));
 }
 
-TEST(GravaTabelaNcmInstalada, GravaPeloFormatoDadoOuExplicaAFalha)
+TEST(GravaTabelaNcmInstalada, GravaOArquivoDaTabelaOuExplicaAFalha)
 {
     PastaTemporaria pasta;
     const QString destino = pasta.arquivo("TabNCM.bin");
     QString erro;
-    ASSERT_TRUE(GravaTabelaNcmInstalada(nomenclaturaPequena(), destino, salvaLinhasTexto, &erro))
-        << erro.toStdString();
+    ASSERT_TRUE(GravaTabelaNcmInstalada(nomenclaturaPequena(), destino, &erro)) << erro.toStdString();
     LinhasNcm lida;
-    ASSERT_TRUE(carregaLinhasTexto(destino, lida));
+    ASSERT_TRUE(LeArquivoTabelaNcm(destino, lida, &erro)) << erro.toStdString();
     EXPECT_EQ(lida.size(), 10u);
     EXPECT_EQ(lida.front().codigo, QStringLiteral("01012100"));
 
-    EXPECT_FALSE(GravaTabelaNcmInstalada(nomenclaturaPequena(), destino,
-                                         [](const LinhasNcm &, const QString &) { return false; }, &erro));
-    EXPECT_EQ(erro, QStringLiteral("Não foi possível gravar a tabela NCM no arquivo ") + destino);
+    // A destination whose folder is a file cannot be written.
+    const QString semPasta = destino + QStringLiteral("/TabNCM.bin");
+    EXPECT_FALSE(GravaTabelaNcmInstalada(nomenclaturaPequena(), semPasta, &erro));
+    EXPECT_EQ(erro, QStringLiteral("Não foi possível gravar a tabela NCM no arquivo ") + semPasta);
 
     EXPECT_TRUE(construirTabelaInstalada(pasta.arquivo("ausente.json"), &erro).empty());
     EXPECT_TRUE(erro.startsWith(QStringLiteral("Não foi possível abrir o arquivo da nomenclatura: ")));
