@@ -97,8 +97,7 @@ void BM_CarregaEGeraLista(benchmark::State &state)
     for (auto _ : state) {
         Sessao s(p.pastas, ui);
         RecuperaBackupEmpresa(s);
-        GeraListaEmpresas(s);
-        benchmark::DoNotOptimize(s.ListBoxEmpresas.linhas.size());
+        benchmark::DoNotOptimize(GeraListaEmpresas(s).lista.linhas.size());
     }
     state.SetItemsProcessed(state.iterations() * kEmpresas);
 }

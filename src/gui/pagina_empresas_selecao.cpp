@@ -5,9 +5,9 @@
 
 namespace quorvel {
 
-SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao)
+SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao, const ListaEmpresas &lista)
 {
-    const ResultadoSelecaoEmpresa r = ListBoxEmpresasDblClick(sessao);
+    const ResultadoSelecaoEmpresa r = ListBoxEmpresasDblClick(sessao, lista);
     SelecaoEmpresaTela t;
     t.localizada = r.localizada;
     t.selecionada = r.selecionada;

@@ -12,6 +12,7 @@
 namespace quorvel {
 
 class Tabela;
+struct ListaEmpresas;
 struct Sessao;
 
 // What the window shows after a double click on a line of the company list.
@@ -40,8 +41,8 @@ struct SelecaoEmpresaTela
     std::optional<QString> perfilEmpresa; // the parameter panel's new text, when set
 };
 
-// `ListBoxEmpresasDblClick` on the session's selected line.
-SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao);
+// `ListBoxEmpresasDblClick` on the list's selected line.
+SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao, const ListaEmpresas &lista);
 
 // The parameter fields of the table's current record.
 RegistroParametrosEmpresa RegistroParametrosAtual(const Tabela &empresas);

@@ -225,8 +225,14 @@ void TfPrincipal::montaEmpresas()
     connect(m_lista, &PaginaEmpresasLista::linhaClicada, this, &TfPrincipal::clicaEmpresa);
     connect(m_lista, &PaginaEmpresasLista::linhaDuploClique, this, &TfPrincipal::selecionaEmpresa);
     connect(m_lista, &PaginaEmpresasLista::atualizarPedido, this, [this] {
-        if (const std::optional<LocalizacaoEmpresa> l = AtualizaListaEmpresas(*m_sessao))
+        // The list box is empty while the list is rebuilt (and stays so when
+        // that failed).
+        const int selecionadaAntes = m_listaEmpresas.selecionada;
+        m_listaEmpresas = ListaEmpresas();
+        if (const std::optional<ListaEmpresasGerada> l = AtualizaListaEmpresas(*m_sessao, selecionadaAntes)) {
+            m_listaEmpresas = l->lista;
             m_textoPerfilEmpresa = l->perfilEmpresa;
+        }
         mostraEstadoEmpresas();
         atualizaEstado();
     });
@@ -741,7 +747,7 @@ void TfPrincipal::defineLocalMoxtavro()
 void TfPrincipal::mostraEstadoEmpresas()
 {
     Sessao &s = *m_sessao;
-    m_lista->mostraLinhas(s.ListBoxEmpresas.linhas, s.ListBoxEmpresas.selecionada);
+    m_lista->mostraLinhas(m_listaEmpresas.linhas, m_listaEmpresas.selecionada);
     defineEmpresaSelecionada(s.stEmpresaSelecionada);
     definePerfilEmpresa(m_textoPerfilEmpresa);
     m_cadastro->atualiza();
@@ -750,8 +756,8 @@ void TfPrincipal::mostraEstadoEmpresas()
 void TfPrincipal::clicaEmpresa(int linha)
 {
     Sessao &s = *m_sessao;
-    s.ListBoxEmpresas.selecionada = linha;
-    m_textoPerfilEmpresa = LocalizaRegistroEmpresa(s).perfilEmpresa;
+    m_listaEmpresas.selecionada = linha;
+    m_textoPerfilEmpresa = LocalizaRegistroEmpresa(s, m_listaEmpresas).perfilEmpresa;
     mostraEstadoEmpresas();
     atualizaEstado();
 }
@@ -759,9 +765,9 @@ void TfPrincipal::clicaEmpresa(int linha)
 void TfPrincipal::selecionaEmpresa(int linha)
 {
     Sessao &s = *m_sessao;
-    s.ListBoxEmpresas.selecionada = linha;
+    m_listaEmpresas.selecionada = linha;
     s.JanelaPrincipalAtiva = true; // the double click came from this window
-    const SelecaoEmpresaTela r = SelecionaEmpresaDaLista(s);
+    const SelecaoEmpresaTela r = SelecionaEmpresaDaLista(s, m_listaEmpresas);
     if (r.perfilEmpresa)
         m_textoPerfilEmpresa = *r.perfilEmpresa;
 
@@ -783,9 +789,25 @@ void TfPrincipal::selecionaEmpresa(int linha)
     atualizaEstado();
 }
 
+void TfPrincipal::defineLinhaSelecionadaEmpresas(int linha)
+{
+    m_listaEmpresas.selecionada = linha;
+    m_lista->mostraLinhas(m_listaEmpresas.linhas, m_listaEmpresas.selecionada);
+}
+
+// Rebuilds the company list; the list box is empty meanwhile.
+void TfPrincipal::refazListaEmpresas()
+{
+    const int selecionadaAntes = m_listaEmpresas.selecionada;
+    m_listaEmpresas = ListaEmpresas();
+    const ListaEmpresasGerada gerada = GeraListaEmpresas(*m_sessao, selecionadaAntes);
+    m_listaEmpresas = gerada.lista;
+    m_textoPerfilEmpresa = gerada.perfilEmpresa;
+}
+
 void TfPrincipal::geraListaDeEmpresas()
 {
-    m_textoPerfilEmpresa = GeraListaEmpresas(*m_sessao).perfilEmpresa;
+    refazListaEmpresas();
     mostraEstadoEmpresas();
 }
 
@@ -830,6 +852,9 @@ void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
     case EfeitoTela::OcultaAbaApuracao: mostraApuracao(false); break;
     case EfeitoTela::QuantidadeEmpresas: s.Empresa.Quantidade = efeito.numero; break;
     case EfeitoTela::DecodificaParametrosCadastro: DecodificaParametrosCadastro(s); break;
+    case EfeitoTela::AtualizaLinhaListaEmpresas:
+        AtualizaLinhaSelecionadaListaEmpresas(m_listaEmpresas, s.dm.cdsEmpresas);
+        break;
     case EfeitoTela::MostraListaEmpresas:
         // Asked from inside a delete: the list is rebuilt once the table is
         // at rest.
@@ -854,7 +879,7 @@ void TfPrincipal::aplicaRegrasDaJanela()
     m_cadastro->aplicaRegrasDeEstado(deTrabalho);
     if (deTrabalho)
         m_perfilEmpresa->setVisible(true);
-    if (m_sessao->ListBoxEmpresas.linhas.isEmpty())
+    if (m_listaEmpresas.linhas.isEmpty())
         m_lista->defineDica(DicaCadastrarEmpresa);
     if (guia == GuiaEmpresas)
         m_lista->ListBoxEmpresas()->setToolTip(DicaListaEmpresas);
@@ -1017,13 +1042,13 @@ void TfPrincipal::trocaSubGuiaEmpresas(int indice)
             empresas.cancela();
     }
 
-    if (lista || s.ListBoxEmpresas.linhas.isEmpty()) {
-        if (s.dm.tagDsEmpresas > 0 || s.ListBoxEmpresas.linhas.isEmpty() || lista)
-            m_textoPerfilEmpresa = GeraListaEmpresas(s).perfilEmpresa;
+    if (lista || m_listaEmpresas.linhas.isEmpty()) {
+        if (s.dm.tagDsEmpresas > 0 || m_listaEmpresas.linhas.isEmpty() || lista)
+            refazListaEmpresas();
         s.dm.tagDsEmpresas = 0;
     } else if (indice == PaginaEmpresas::Cadastro) {
         m_interacao.status(QStringLiteral("Atualizando dados..."));
-        if (!s.ListBoxEmpresas.temSelecao()) {
+        if (!m_listaEmpresas.temSelecao()) {
             m_interacao.status(QString());
             m_interacao.mensagem(QStringLiteral("Selecione uma empresa lista como referência!"));
             mostraSubGuiaEmpresas(PaginaEmpresas::Lista);
@@ -1032,7 +1057,7 @@ void TfPrincipal::trocaSubGuiaEmpresas(int indice)
                 GravaDadosEstoque(AmbienteEstoqueDaSessao(s));
             m_interacao.status(QStringLiteral("Gerando lista das empresas..."));
             mostraApuracao(false);
-            LocalizaRegistroEmpresa(s);
+            LocalizaRegistroEmpresa(s, m_listaEmpresas);
             m_textoPerfilEmpresa = DefineCaptionEmpresa(s, true);
             s.cadastro.abaAtiva = AbaParametros::Finalidade;
             m_interacao.status(QString()); // done: no working text (and no hourglass) left behind
@@ -1196,7 +1221,7 @@ bool TfPrincipal::decidePrimeiroUso()
 {
     Sessao &s = *m_sessao;
     const DecisaoPrimeiraExecucao d =
-        DecidePrimeiraExecucao(s.dm.cdsEmpresas.quantidadeTotal(), s.ListBoxEmpresas.linhas.size(),
+        DecidePrimeiraExecucao(s.dm.cdsEmpresas.quantidadeTotal(), m_listaEmpresas.linhas.size(),
                                QDir::toNativeSeparators(m_pastas.DirCorrente()), s.config.EmailSuporte());
     m_lista->defineDica(d.dica);
     MostraPrimeiraExecucao(d, m_interacao);
@@ -1249,7 +1274,10 @@ void TfPrincipal::gravaEstoque()
 
 void TfPrincipal::gravaEmpresasAlteradas()
 {
-    GravaArquivoEmpresas(*m_sessao);
+    Sessao &s = *m_sessao;
+    if (s.dm.cdsEmpresas.tag() > 0)
+        AtualizaLinhaSelecionadaListaEmpresas(m_listaEmpresas, s.dm.cdsEmpresas);
+    GravaArquivoEmpresas(s);
 }
 
 // --- Keys -------------------------------------------------------------------------

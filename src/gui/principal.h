@@ -4,6 +4,7 @@
 #include "media/envio_midias.h"
 #include "online/ajuda.h"
 #include "online/atualizacao.h"
+#include "registry/lista_empresas.h"
 #include "tables/arquivo_tabela_ncm.h"
 
 #include <QMainWindow>
@@ -132,6 +133,12 @@ public:
     // The selected company's parameter panel text, as the company routines
     // last returned it (the panel may show a notice over it meanwhile).
     const QString &textoPerfilEmpresa() const { return m_textoPerfilEmpresa; }
+    // The company list: its lines and the selected one, as the company
+    // routines last returned them and the clicks changed them. The window
+    // keeps the only copy; the list box shows it.
+    const ListaEmpresas &linhasListaEmpresas() const { return m_listaEmpresas; }
+    // Selects a line of the company list without a click (-1: none).
+    void defineLinhaSelecionadaEmpresas(int linha);
     void mostraApuracao(bool visivel);
     bool apuracaoVisivel() const;
 
@@ -165,7 +172,7 @@ public:
     void selecionaEmpresa(int linha);
     // Rebuilds the company list (GeraListaEmpresas) and shows it.
     void geraListaDeEmpresas();
-    // Shows the session's company state: list lines, selected-company line,
+    // Shows the company state: list lines, selected-company line,
     // parameter panel, registration inputs and option groups. Call after
     // changing companies through the core.
     void mostraEstadoEmpresas();
@@ -281,6 +288,7 @@ private:
     void aplicaEfeito(const EfeitoTela &efeito);
     void aplicaRegrasDaJanela();
     void registraSubGuiaEmpresas(int indice);
+    void refazListaEmpresas();
     void abreLink(QAction *acao, const QString &endereco);
     void abreAjuda();
     void defineLocalMoxtavro();
@@ -326,6 +334,7 @@ private:
     QLabel *m_empresaSelecionada = nullptr;
     QLabel *m_perfilEmpresa = nullptr;
     QString m_textoPerfilEmpresa;
+    ListaEmpresas m_listaEmpresas;
     QTabWidget *m_guias = nullptr;
     PaginaEmpresas *m_empresas = nullptr;
     PaginaApuracao *m_apuracao = nullptr;

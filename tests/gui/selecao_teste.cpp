@@ -20,11 +20,11 @@ bool SelecionaEmpresaDeTeste(Sessao &s, const Valores &empresa)
     }
     e.posta();
     e.defineEventosAtivos(true);
-    GeraListaEmpresas(s);
-    for (int i = 0; i < s.ListBoxEmpresas.linhas.size(); ++i)
-        if (IdDaLinhaListaEmpresas(s.ListBoxEmpresas.linhas.at(i)) == id)
-            s.ListBoxEmpresas.selecionada = i;
-    return ListBoxEmpresasDblClick(s).selecionada;
+    ListaEmpresas lista = GeraListaEmpresas(s).lista;
+    for (int i = 0; i < lista.linhas.size(); ++i)
+        if (IdDaLinhaListaEmpresas(lista.linhas.at(i)) == id)
+            lista.selecionada = i;
+    return ListBoxEmpresasDblClick(s, lista).selecionada;
 }
 
 } // namespace quorvel::teste

@@ -355,8 +355,8 @@ TEST(TelaEmpresas, TrocaDeSubGuiaValidaOuDescartaEdicaoEPedeEmpresaSelecionada)
     PaginaEmpresasCadastro *c = t.cad();
 
     // No line selected: the registration asks for one and goes back.
-    t.s().ListBoxEmpresas.selecionada = -1;
-    t.lista()->setCurrentRow(-1);
+    j.defineLinhaSelecionadaEmpresas(-1);
+    ASSERT_EQ(t.lista()->currentRow(), -1);
     t.subGuias()->setCurrentIndex(PaginaEmpresas::Cadastro);
     EXPECT_EQ(t.interacao.mensagens(), QStringList{"Selecione uma empresa lista como referência!"});
     EXPECT_EQ(t.subGuias()->currentIndex(), int(PaginaEmpresas::Lista));
@@ -383,6 +383,38 @@ TEST(TelaEmpresas, TrocaDeSubGuiaValidaOuDescartaEdicaoEPedeEmpresaSelecionada)
             t.empresas().posta();
         }
     }
+}
+
+// A company saved in the registration shows its new line in the list at
+// once (the file written, the list not rebuilt); the other lines stay.
+TEST(TelaEmpresas, EmpresaGravadaAtualizaSuaLinhaNaLista)
+{
+    Tela t;
+    t.gravaEmpresas({empresaDe(1, ieA), empresaDe(2, ieB)});
+    t.abre();
+    TfPrincipal &j = *t.janela;
+    j.ativa();
+    PaginaEmpresasCadastro *c = t.cad();
+    const int linha = t.linhaDoId(2);
+    ASSERT_GE(linha, 0);
+    const QString outra = t.lista()->item(t.linhaDoId(1))->text();
+
+    t.clicaLinha(linha);
+    t.subGuias()->setCurrentIndex(PaginaEmpresas::Cadastro);
+    ASSERT_EQ(t.subGuias()->currentIndex(), int(PaginaEmpresas::Cadastro));
+    substitui(c->caixa("NM_EMPRESA"), QStringLiteral("mercearia são joão"));
+    ASSERT_EQ(t.empresas().estado(), EstadoTabela::Edicao);
+    c->navegador(PaginaEmpresasCadastro::Gravar)->click();
+    ASSERT_EQ(t.empresas().estado(), EstadoTabela::Navegacao) << t.interacao.mensagens().join('|').toStdString();
+
+    const QString esperada = ieB + "        2    31/12/2023  " + QStringLiteral("MERCEARIA SÃO JOÃO").leftJustified(50)
+                             + "1-Simples Nacional 1-Pagamento 1-Estoque-ST";
+    EXPECT_EQ(t.lista()->item(linha)->text(), esperada);
+    EXPECT_EQ(t.lista()->currentRow(), linha);
+    EXPECT_EQ(t.lista()->item(t.linhaDoId(1))->text(), outra);
+    EXPECT_EQ(j.linhasListaEmpresas().linhaSelecionada(), esperada);
+    // The company file (Windows-1252, which holds these letters as Latin-1 does).
+    EXPECT_TRUE(QString::fromLatin1(t.pasta.le("Empresas.txt")).contains(QStringLiteral("|MERCEARIA SÃO JOÃO|")));
 }
 
 TEST(TelaEmpresas, JanelaChavesNFeConfirmaECancela)

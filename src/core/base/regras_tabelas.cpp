@@ -216,8 +216,10 @@ void RegrasTabelas::EmpresaDepoisDePostar(Tabela &t)
     t.incrementaTag();
     // The company file is written at once: a company confirmed by the user
     // survives whatever happens to the program afterwards.
-    if (gravaArquivoEmpresas)
+    if (gravaArquivoEmpresas) {
         gravaArquivoEmpresas(t);
+        efeito(EfeitoTela::AtualizaLinhaListaEmpresas);
+    }
     efeito(EfeitoTela::OcultaAbaApuracao);
     efeito(EfeitoTela::QuantidadeEmpresas, t.quantidadeTotal());
     efeito(EfeitoTela::DecodificaParametrosCadastro);

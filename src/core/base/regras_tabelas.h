@@ -44,6 +44,7 @@ struct EfeitoTela
         QuantidadeEmpresas,           // Empresa.Quantidade = `numero`
         DecodificaParametrosCadastro, // decode the registration parameters again
         MostraListaEmpresas,          // show "Empresas" with "Lista de empresas"
+        AtualizaLinhaListaEmpresas,   // the company list's selected line shows its record again
     };
     Tipo tipo;
     int numero = 0;

@@ -2,10 +2,11 @@
 
 // What the company register works with: the folders, the settings, the
 // tables, the parameters document and the registration-screen choices, the
-// user's interaction, and the state of the selected company and of the
-// company list. The session hands it out (Sessao::ambienteEmpresas); it
-// holds references only, so it is passed by value and every change lands in
-// the session's own values.
+// user's interaction, and the state of the selected company. The company
+// list itself is the main window's: the routines that need its selected line
+// take the list as input and return a rebuilt one. The session hands it out
+// (Sessao::ambienteEmpresas); it holds references only, so it is passed by
+// value and every change lands in the session's own values.
 
 #include "base/config_ini.h"
 #include "base/interacao.h"
@@ -17,19 +18,8 @@
 #include "registry/ganchos_empresas.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace quorvel {
-
-// The company list box ("Lista de empresas"): its lines and the selected one.
-struct ListaEmpresas
-{
-    QStringList linhas;
-    int selecionada = -1; // -1: no line selected
-
-    bool temSelecao() const { return selecionada >= 0 && selecionada < linhas.size(); }
-    QString linhaSelecionada() const { return temSelecao() ? linhas.at(selecionada) : QString(); }
-};
 
 struct AmbienteEmpresas
 {
@@ -54,7 +44,6 @@ struct AmbienteEmpresas
     bool &ConsiderarProcedimento;
 
     // ---- the company controls of the main window
-    ListaEmpresas &ListBoxEmpresas;
     QString &stEmpresaSelecionada;
     GruposNFe &GruposChavesNFe;
     bool &JanelaPrincipalAtiva;

@@ -3,7 +3,6 @@
 #include "base/pastas.h"
 #include "registry/ambiente_empresas.h"
 #include "base/tabela.h"
-#include "registry/lista_empresas.h"
 #include "util/codificacao.h"
 #include "util/fun_string.h"
 #include "util/gravacao_segura.h"
@@ -330,12 +329,6 @@ bool GravaArquivoEmpresas(AmbienteEmpresas s)
     Tabela &t = s.dm.cdsEmpresas;
     if (t.tag() <= 0)
         return true;
-    if (s.ListBoxEmpresas.temSelecao()) {
-        const int id = IdDaLinhaListaEmpresas(s.ListBoxEmpresas.linhaSelecionada());
-        const int linha = t.procura({QStringLiteral("ID")}, {QVariant(qint64(id))});
-        if (linha >= 0)
-            s.ListBoxEmpresas.linhas[s.ListBoxEmpresas.selecionada] = RetornaItemApuracaoEmpresas(t.registro(linha));
-    }
     QString erro;
     const bool ok = GravaArquivoEmpresas(t, s.pastas, &erro);
     if (!erro.isEmpty())

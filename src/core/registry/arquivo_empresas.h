@@ -89,8 +89,9 @@ bool GravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro = 
 bool RegravaArquivoEmpresas(Tabela &tabela, const Pastas &pastas, QString *erro = nullptr);
 
 // The session form of the close-time write: only when the company change
-// counter is above 0; refreshes the selected line of the company list from its
-// record first; shows a failure through the session's Interacao.
+// counter is above 0; shows a failure through the session's Interacao. (The
+// window refreshes its list's selected line itself:
+// AtualizaLinhaSelecionadaListaEmpresas.)
 bool GravaArquivoEmpresas(AmbienteEmpresas sessao);
 
 // Messages for values of the current company record that the company file

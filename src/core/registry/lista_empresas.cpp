@@ -141,16 +141,24 @@ int PosicaoSelecionadaListaEmpresas(int selecionadaAntes, int posListEmp, int qu
     return desejada >= 0 && desejada < quantidade ? desejada : 0;
 }
 
-LocalizacaoEmpresa GeraListaEmpresas(AmbienteEmpresas s)
+void AtualizaLinhaSelecionadaListaEmpresas(ListaEmpresas &lista, const Tabela &empresas)
+{
+    if (!lista.temSelecao())
+        return;
+    const int id = IdDaLinhaListaEmpresas(lista.linhaSelecionada());
+    const int linha = empresas.procura({QStringLiteral("ID")}, {QVariant(qint64(id))});
+    if (linha >= 0)
+        lista.linhas[lista.selecionada] = RetornaItemApuracaoEmpresas(empresas.registro(linha));
+}
+
+ListaEmpresasGerada GeraListaEmpresas(AmbienteEmpresas s, int selecionadaAntes)
 {
     Tabela &t = s.dm.cdsEmpresas;
     pMsgPanel(s.ui(), TextoGerandoListaEmpresas);
     s.defineConsiderarProcedimento(false);
     t.desabilitaControles();
     const Marcador atual = t.marcador();
-    const int selecionadaAntes = s.ListBoxEmpresas.selecionada;
-    s.ListBoxEmpresas.linhas.clear();
-    s.ListBoxEmpresas.selecionada = -1;
+    ListaEmpresasGerada gerada;
 
     struct Reativa
     {
@@ -167,33 +175,33 @@ LocalizacaoEmpresa GeraListaEmpresas(AmbienteEmpresas s)
     };
     {
         Reativa reativa{s, t, atual};
-        s.ListBoxEmpresas.linhas = LinhasListaEmpresas(t);
+        gerada.lista.linhas = LinhasListaEmpresas(t);
     }
 
-    s.ListBoxEmpresas.selecionada = PosicaoSelecionadaListaEmpresas(
-        selecionadaAntes, selecionadaAntes >= 0 ? -1 : s.config.PosListEmp(), s.ListBoxEmpresas.linhas.size());
-    const LocalizacaoEmpresa localizacao = LocalizaRegistroEmpresa(s);
+    gerada.lista.selecionada = PosicaoSelecionadaListaEmpresas(
+        selecionadaAntes, selecionadaAntes >= 0 ? -1 : s.config.PosListEmp(), gerada.lista.linhas.size());
+    static_cast<LocalizacaoEmpresa &>(gerada) = LocalizaRegistroEmpresa(s, gerada.lista);
     pMsgPanel(s.ui(), QString());
-    return localizacao;
+    return gerada;
 }
 
-std::optional<LocalizacaoEmpresa> AtualizaListaEmpresas(AmbienteEmpresas s)
+std::optional<ListaEmpresasGerada> AtualizaListaEmpresas(AmbienteEmpresas s, int selecionadaAntes)
 {
-    LocalizacaoEmpresa localizacao;
+    ListaEmpresasGerada gerada;
     try {
-        localizacao = GeraListaEmpresas(s);
+        gerada = GeraListaEmpresas(s, selecionadaAntes);
     } catch (const std::exception &) {
         s.ui().mensagem(MensagemErroAtualizarListaEmpresas, QString(), TipoMensagem::Erro);
         return std::nullopt;
     }
     s.ui().mensagem(MensagemListaEmpresasAtualizada);
-    return localizacao;
+    return gerada;
 }
 
-LocalizacaoEmpresa LocalizaRegistroEmpresa(AmbienteEmpresas s)
+LocalizacaoEmpresa LocalizaRegistroEmpresa(AmbienteEmpresas s, const ListaEmpresas &lista)
 {
     Tabela &t = s.dm.cdsEmpresas;
-    const int id = s.ListBoxEmpresas.temSelecao() ? IdDaLinhaListaEmpresas(s.ListBoxEmpresas.linhaSelecionada()) : 0;
+    const int id = lista.temSelecao() ? IdDaLinhaListaEmpresas(lista.linhaSelecionada()) : 0;
     s.ErroDadosEmpresa = false;
 
     LocalizacaoEmpresa r;
@@ -211,8 +219,8 @@ LocalizacaoEmpresa LocalizaRegistroEmpresa(AmbienteEmpresas s)
             s.ganchos.atualizaCatalogoMidias(false);
     }
 
-    if (s.ListBoxEmpresas.temSelecao())
-        s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
+    if (lista.temSelecao())
+        s.config.gravaPosListEmp(lista.selecionada);
     s.defineConsiderarProcedimento(true);
     return r;
 }

@@ -35,6 +35,17 @@ extern const QString TextoGerandoListaEmpresas;    // "Gerando lista de empresas
 extern const QString MensagemListaEmpresasAtualizada; // "Lista de empresas atualizada com sucesso"
 extern const QString MensagemErroAtualizarListaEmpresas;
 
+// The company list box ("Lista de empresas"): its lines and the selected one.
+// The main window keeps it; the command line builds one to select by ID.
+struct ListaEmpresas
+{
+    QStringList linhas;
+    int selecionada = -1; // -1: no line selected
+
+    bool temSelecao() const { return selecionada >= 0 && selecionada < linhas.size(); }
+    QString linhaSelecionada() const { return temSelecao() ? linhas.at(selecionada) : QString(); }
+};
+
 // The list line of a record (a row of the company table).
 QString RetornaItemApuracaoEmpresas(const Registro &registro);
 // The list line of the table's current record.
@@ -59,6 +70,11 @@ QStringList LinhasListaEmpresas(Tabela &tabela);
 // the first line; an empty list has no selection (-1).
 int PosicaoSelecionadaListaEmpresas(int selecionadaAntes, int posListEmp, int quantidade);
 
+// After the company file was written: the selected line shows its record
+// again (found by the line's ID among all stored records); unchanged when
+// no line is selected or the record is gone.
+void AtualizaLinhaSelecionadaListaEmpresas(ListaEmpresas &lista, const Tabela &empresas);
+
 // What locating the selected line's record gives the window: whether the
 // record was found, and the company parameter panel's text (empty when not
 // found). The window keeps and shows the panel.
@@ -68,26 +84,34 @@ struct LocalizacaoEmpresa
     QString perfilEmpresa;
 };
 
-// `GeraListaEmpresas`: rebuilds the session's list (status
+// What rebuilding the list gives: the new list with its selected line, and
+// the locating of that line's record.
+struct ListaEmpresasGerada : LocalizacaoEmpresa
+{
+    ListaEmpresas lista;
+};
+
+// `GeraListaEmpresas`: rebuilds the list (status
 // "Gerando lista de empresas...", active rules off meanwhile and on after,
-// the current record kept), selects a line as above, locates its record and
-// clears the status.
-LocalizacaoEmpresa GeraListaEmpresas(AmbienteEmpresas sessao);
+// the current record kept), selects a line as above (`selecionadaAntes`: the
+// position selected in the list being replaced, -1 for none), locates its
+// record and clears the status.
+ListaEmpresasGerada GeraListaEmpresas(AmbienteEmpresas sessao, int selecionadaAntes = -1);
 
 // The button "Atualizar esta lista": GeraListaEmpresas, then
 // "Lista de empresas atualizada com sucesso", or
 // "Ocorreu um erro ao tentar atualizar esta lista de empresas!" when it failed
 // (then nothing is returned).
-std::optional<LocalizacaoEmpresa> AtualizaListaEmpresas(AmbienteEmpresas sessao);
+std::optional<ListaEmpresasGerada> AtualizaListaEmpresas(AmbienteEmpresas sessao, int selecionadaAntes);
 
-// `LocalizaRegistroEmpresa`: makes the record of the selected line current
-// (runs on every click on a line). When found: the "Finalidade" parameter tab
-// comes to the front, the media catalogue hook runs, the registration choices
-// follow the record, the selected-company line is filled and the parameter
-// panel's text returned. When not found the line is cleared and the panel
+// `LocalizaRegistroEmpresa`: makes the record of the list's selected line
+// current (runs on every click on a line). When found: the "Finalidade"
+// parameter tab comes to the front, the media catalogue hook runs, the
+// registration choices follow the record, the selected-company line is filled
+// and the parameter panel's text returned. When not found the line is cleared and the panel
 // returned empty. Either way the line's position is
 // stored in "PosListEmp" and the active rules are switched on. No company
 // data error is pending afterwards.
-LocalizacaoEmpresa LocalizaRegistroEmpresa(AmbienteEmpresas sessao);
+LocalizacaoEmpresa LocalizaRegistroEmpresa(AmbienteEmpresas sessao, const ListaEmpresas &lista);
 
 } // namespace quorvel

@@ -371,7 +371,7 @@ void defineArquivosDaEmpresa(AmbienteEmpresas s)
 
 // A company that passed the basic check: its files, the tabs, and the company
 // marked selected (its list position remembered).
-void marcaSelecionada(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
+void marcaSelecionada(AmbienteEmpresas s, const ListaEmpresas &lista, ResultadoSelecaoEmpresa &r)
 {
     defineArquivosDaEmpresa(s);
     r.rotuloQuantidadeEstoque = RotuloEstoqueVazio;
@@ -383,8 +383,8 @@ void marcaSelecionada(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 
     s.Empresa.Selecionada = true;
     r.selecionada = true;
-    if (s.ListBoxEmpresas.temSelecao())
-        s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
+    if (lista.temSelecao())
+        s.config.gravaPosListEmp(lista.selecionada);
     s.ParametrosCadastro = RetornaParametrosCadastro(s.cadastro, RegistroParametrosDaTabela(s.dm.cdsEmpresas));
     if (s.ParametrosCadastro.OK && (s.ErroBasicoEmpresa || s.ErroDadosEmpresa))
         r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
@@ -392,7 +392,7 @@ void marcaSelecionada(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 
 } // namespace
 
-bool SelecionaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
+bool SelecionaEmpresa(AmbienteEmpresas s, const ListaEmpresas &lista, ResultadoSelecaoEmpresa &r)
 {
     if (!s.JanelaPrincipalAtiva)
         return false;
@@ -405,7 +405,7 @@ bool SelecionaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
     r.selecionada = false;
 
     // The record of the selected line; the working folders.
-    const LocalizacaoEmpresa localizacao = LocalizaRegistroEmpresa(s);
+    const LocalizacaoEmpresa localizacao = LocalizaRegistroEmpresa(s, lista);
     r.localizada = localizacao.localizada;
     r.perfilEmpresa = localizacao.perfilEmpresa;
     if (!r.localizada) {
@@ -438,7 +438,7 @@ bool SelecionaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
     // The basic check; paths and selection when it passed.
     const QString basico = ValidacaoBasicaEmpresa(s);
     if (basico.isEmpty()) {
-        marcaSelecionada(s, r);
+        marcaSelecionada(s, lista, r);
     } else {
         s.ui().mensagem(basico, QString(), TipoMensagem::Aviso);
         r.paginaEmpresas = PaginaInternaEmpresas::Cadastro;
@@ -478,7 +478,7 @@ void carregaEstoqueDaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 // The stock items of the company just selected: cleared when they belong to
 // another company or data origin, loaded from its stock file, shown in
 // NR_REGISTRO order and editable.
-void preparaEstoqueDaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
+void preparaEstoqueDaEmpresa(AmbienteEmpresas s, const ListaEmpresas &lista, ResultadoSelecaoEmpresa &r)
 {
     Tabela &estoque = s.dm.cdsDadosEstoque;
     const GanchosEmpresas &g = s.ganchos;
@@ -526,8 +526,8 @@ void preparaEstoqueDaEmpresa(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
         });
 
     // The list position is remembered; the table's rules and controls resume.
-    if (s.ListBoxEmpresas.temSelecao())
-        s.config.gravaPosListEmp(s.ListBoxEmpresas.selecionada);
+    if (lista.temSelecao())
+        s.config.gravaPosListEmp(lista.selecionada);
     s.defineConsiderarProcedimento(true);
     estoque.habilitaControles();
 }
@@ -555,7 +555,7 @@ void preparaCamposDaFinalidade(AmbienteEmpresas s, ResultadoSelecaoEmpresa &r)
 
 } // namespace
 
-ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas s)
+ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas s, const ListaEmpresas &lista)
 {
     ResultadoSelecaoEmpresa r;
     Tabela &estoque = s.dm.cdsDadosEstoque;
@@ -577,9 +577,9 @@ ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas s)
         estoque.defineSomenteLeitura(QStringLiteral("NR_REGISTRO"), false);
     s.defineConsiderarProcedimento(true);
     r.abaApuracaoVisivel = false;
-    const bool selecionada = SelecionaEmpresa(s, r);
+    const bool selecionada = SelecionaEmpresa(s, lista, r);
     if (selecionada)
-        preparaEstoqueDaEmpresa(s, r);
+        preparaEstoqueDaEmpresa(s, lista, r);
 
     // A failed basic check was shown already.
     if (s.ErroBasicoEmpresa) {

@@ -28,6 +28,7 @@ class Pastas;
 class Registro;
 class Tabela;
 struct AmbienteEmpresas;
+struct ListaEmpresas;
 struct TEmpresa;
 struct TParametrosEstoque;
 
@@ -136,7 +137,7 @@ struct ResultadoSelecaoEmpresa
 };
 
 // `SelecionaEmpresa` (only while the main window is active): locates the
-// selected line's record, creates the working folders, fills `Empresa`
+// record of the list's selected line, creates the working folders, fills `Empresa`
 // (normalising the modality and reason of purposes 2, 3 and 5 in the record),
 // decodes the registration screen into ParametrosCadastro, sets iFatorBase and
 // SufixoInscricaoUnica, runs the basic check and, when it passed, builds the
@@ -145,9 +146,10 @@ struct ResultadoSelecaoEmpresa
 // A decoding message or a failed basic check is shown and leaves the company
 // not selected, with "&Cadastro/Manutenção" to be opened. Returns whether the
 // company is selected.
-bool SelecionaEmpresa(AmbienteEmpresas sessao, ResultadoSelecaoEmpresa &resultado);
+bool SelecionaEmpresa(AmbienteEmpresas sessao, const ListaEmpresas &lista, ResultadoSelecaoEmpresa &resultado);
 
-// `ListBoxEmpresasDblClick`: the whole double click. Saves unsaved stock
+// `ListBoxEmpresasDblClick`: the whole double click on the list's selected
+// line. Saves unsaved stock
 // items of the previous company (hook), runs SelecionaEmpresa, empties the
 // stock table when another company or data origin was selected, reads the
 // parameters back from the company's document and loads its stock file
@@ -155,6 +157,6 @@ bool SelecionaEmpresa(AmbienteEmpresas sessao, ResultadoSelecaoEmpresa &resultad
 // <name>.erro so its contents are kept), chooses the "Apuração" sub-tab, runs
 // the company validation (showing its message), and, for a valid purpose
 // code, sets the visible stock fields and creates the value boxes (hooks).
-ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas sessao);
+ResultadoSelecaoEmpresa ListBoxEmpresasDblClick(AmbienteEmpresas sessao, const ListaEmpresas &lista);
 
 } // namespace quorvel

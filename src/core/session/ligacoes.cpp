@@ -134,19 +134,18 @@ ResultadoCargaTabelas CarregaTabelas(Sessao &s, bool download)
 
 bool SelecionaEmpresaPorId(Sessao &s, int id, ResultadoSelecaoEmpresa *resultado)
 {
-    if (s.ListBoxEmpresas.linhas.isEmpty())
-        GeraListaEmpresas(s);
+    ListaEmpresas lista = GeraListaEmpresas(s).lista;
     int linha = -1;
-    for (int i = 0; i < s.ListBoxEmpresas.linhas.size() && linha < 0; ++i)
-        if (id > 0 && IdDaLinhaListaEmpresas(s.ListBoxEmpresas.linhas.at(i)) == id)
+    for (int i = 0; i < lista.linhas.size() && linha < 0; ++i)
+        if (id > 0 && IdDaLinhaListaEmpresas(lista.linhas.at(i)) == id)
             linha = i;
     if (linha < 0) {
         if (resultado)
             *resultado = ResultadoSelecaoEmpresa();
         return false;
     }
-    s.ListBoxEmpresas.selecionada = linha;
-    const ResultadoSelecaoEmpresa r = ListBoxEmpresasDblClick(s);
+    lista.selecionada = linha;
+    const ResultadoSelecaoEmpresa r = ListBoxEmpresasDblClick(s, lista);
     if (resultado)
         *resultado = r;
     return s.Empresa.Selecionada && s.Empresa.ID == id;

@@ -95,8 +95,8 @@ ResultadoCargaTabelas CarregaTabelas(Sessao &s, bool download);
 // ---------------------------------------------------------------------------
 // Company selection by ID (the command line's double click).
 
-// Builds the company list when it is empty, selects the line of the company
-// with that ID and runs ListBoxEmpresasDblClick, with its messages. True when
+// Builds the company list (GeraListaEmpresas), selects the line of the
+// company with that ID and runs ListBoxEmpresasDblClick, with its messages. True when
 // the company ends selected (Empresa.Selecionada). A company that is not in
 // the list (unknown ID, or a state registration that is not listed) gives
 // false with no message and `resultado->localizada` false.

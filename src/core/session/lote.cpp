@@ -313,10 +313,8 @@ int ResultadoLote::codigoSaida() const
 
 QList<int> IdsDaListaDeEmpresas(Sessao &s)
 {
-    if (s.ListBoxEmpresas.linhas.isEmpty())
-        GeraListaEmpresas(s);
     QList<int> ids;
-    for (const QString &linha : s.ListBoxEmpresas.linhas)
+    for (const QString &linha : GeraListaEmpresas(s).lista.linhas)
         if (const int id = IdDaLinhaListaEmpresas(linha); id > 0)
             ids << id;
     std::sort(ids.begin(), ids.end());

@@ -29,7 +29,7 @@ AmbienteEmpresas Sessao::ambienteEmpresas()
                             Empresa, ParametrosEstoque, ParametrosCadastro, MaiorID,
                             UltimaIeSelecionada, SufixoInscricaoUnica, ErroBasicoEmpresa,
                             ErroDadosEmpresa, HabilitarControleDbEdit, iFatorBase,
-                            ConsiderarProcedimento, ListBoxEmpresas, stEmpresaSelecionada,
+                            ConsiderarProcedimento, stEmpresaSelecionada,
                             GruposChavesNFe, JanelaPrincipalAtiva, ganchos};
 }
 

@@ -67,8 +67,8 @@ struct Sessao
     bool &ConsiderarProcedimento = regras.ConsiderarProcedimento; // active rules
     QStringList slErros;               // error report lines
 
-    // ---- what the core keeps of the main window's company controls
-    ListaEmpresas ListBoxEmpresas;
+    // ---- what the core keeps of the main window's company controls (the
+    // company list itself is the window's)
     // The selected-company line (hidden while empty); the table rules read the
     // same value (their delete message names the company).
     QString &stEmpresaSelecionada = regras.tela.textoEmpresaSelecionada;

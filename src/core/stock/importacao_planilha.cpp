@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace quorvel {
 
@@ -190,6 +191,515 @@ QVector<bool> RetornaColunasEsmaecidas(const PreviaPlanilha &grade, const Tabela
 }
 
 // ---------------------------------------------------------------------------
+// The import of the selected worksheet, step by step
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One import of the page's selected worksheet into the stock table. The
+// checks run on the preview grid before anything changes; a step that
+// refuses shows its message, sets the result's situation and returns false.
+// Once rows are being handled, a cancellation or a failure brings the items
+// back from the import snapshot.
+class ImportacaoDaPlanilha
+{
+public:
+    using VisualizaTexto = std::function<void(const QString &titulo, const QStringList &linhas)>;
+
+    ImportacaoDaPlanilha(AmbienteEstoque &amb, PaginaImportacaoPlanilha &pagina, ResultadoImportacaoPlanilha &r,
+                         const VisualizaTexto &visualizaTexto)
+        : m_amb(amb),
+          ui(*amb.interacao),
+          estoque(amb.dm->cdsDadosEstoque),
+          pg(pagina),
+          r(r),
+          visualizaTexto(visualizaTexto),
+          tempoEstoques(amb.config ? amb.config->pastas().arquivo(NomeArquivoTempoEstoques) : QString()),
+          nomeArquivo(QFileInfo(QDir::fromNativeSeparators(pagina.origemArquivo)).fileName())
+    {
+    }
+
+    void executa()
+    {
+        pg.avisoVisivel = false;
+        pg.localizarHabilitado = false;
+        pg.importarHabilitado = false;
+        ui.status(QStringLiteral("Carregando dados da planilha. Aguarde..."));
+        abreArquivo();
+        estoque.defineVisivel(kRegistro, false);
+        tagAnterior = estoque.tag();
+        try {
+            importaItens();
+        } catch (const std::exception &) {
+            // Handled below as an interruption (or an unchanged table).
+        }
+        conclui();
+    }
+
+private:
+    void abreArquivo()
+    {
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            if (leitor.abre(pg.origemArquivo))
+                break;
+            inconsistencia = true;
+        }
+    }
+
+    void importaItens()
+    {
+        if (!leGrade() || !confereCamposDaFinalidade() || !confereColunas() || !confereLinhaDeDados()
+            || !confereTamanho() || !guardaInstantaneo())
+            return;
+        esvaziaEstoque();
+        defineColunas();
+        if (!confereCelulas() || !relataErrosDasCelulas())
+            return;
+        gravaECarregaItens();
+    }
+
+    bool leGrade()
+    {
+        const int numero = pg.planilhaSelecionada + 1;
+        const bool lida = leitor.aberta() ? XlsToStringGrid(pg.previa, leitor, numero)
+                                          : XlsToStringGrid(pg.previa, pg.origemArquivo, numero);
+        if (!lida) {
+            r.situacao = ResultadoImportacaoPlanilha::ErroLeitura;
+            ui.status(QStringLiteral("Erro detectado"));
+            ui.mensagem(MensagemErroLeituraPlanilha, TituloImportacaoExcel, TipoMensagem::Erro);
+            return false;
+        }
+        for (int c = 0; c < pg.previa.colunas(); ++c)
+            cabecalho << pg.previa.texto(0, c).trimmed().toUpper();
+        return true;
+    }
+
+    // Header check: the purpose's fields (the table's last field is left to
+    // the count check).
+    bool confereCamposDaFinalidade()
+    {
+        const QSet<QString> nomesCabecalho(cabecalho.cbegin(), cabecalho.cend());
+        QString ausentes;
+        for (int i = 0; i + 1 < estoque.quantidadeCampos(); ++i) {
+            const Campo &campo = estoque.campo(i);
+            if (campo.visivel && !nomesCabecalho.contains(campo.nome.toUpper()))
+                ausentes += campo.nome + QStringLiteral(" ( ")
+                            + TituloCampoEstoque(campo, m_amb.estado.tituloDescritivo) + QStringLiteral(" )")
+                            + QLatin1Char('\n');
+        }
+        if (ausentes.isEmpty())
+            return true;
+        r.situacao = ResultadoImportacaoPlanilha::CabecalhoRecusado;
+        ui.status(QStringLiteral("Inconsistência detectada na planilha de origem"));
+        pg.avisoVisivel = true;
+        ui.mensagem(QStringLiteral("A planilha selecionada do arquivo <") + nomeArquivo + QLatin1Char('>')
+                        + kDesacordo + referenciaFinalidade(m_amb.empresa) + QStringLiteral("\n\n") + ausentes
+                        + QStringLiteral("\n\n") + kAjuda,
+                    TituloImportacaoExcel, TipoMensagem::Aviso);
+        inconsistencia = true;
+        return false;
+    }
+
+    // Column count check: every visible field exactly once.
+    bool confereColunas()
+    {
+        for (int i = 0; i < estoque.quantidadeCampos(); ++i)
+            estoque.alteraCampo(i, [](Campo &c) { c.obrigatorio = false; });
+        QString colunas;
+        for (const Campo &campo : estoque.campos()) {
+            if (!campo.visivel)
+                continue;
+            const QString nome = campo.nome.toUpper();
+            const qsizetype vezes = cabecalho.count(nome);
+            if (vezes == 0)
+                colunas += QStringLiteral("Coluna < ") + campo.nome + QStringLiteral(" > não encontrada")
+                           + QLatin1Char('\n');
+            else if (vezes > 1)
+                colunas += QStringLiteral("Coluna < ") + campo.nome
+                           + QStringLiteral(" > com mais de uma ocorrência < ") + QString::number(vezes)
+                           + QStringLiteral(" >") + QLatin1Char('\n');
+        }
+        if (colunas.isEmpty())
+            return true;
+        r.situacao = ResultadoImportacaoPlanilha::ColunasRecusadas;
+        ui.status(QStringLiteral("Inconsistência detectada em relação às colunas esperadas"));
+        ui.mensagem(QStringLiteral("A planilha selecionada") + kDesacordo + referenciaFinalidade(m_amb.empresa)
+                        + QStringLiteral("\n\n") + colunas + QStringLiteral("\n\n") + kAjuda,
+                    TituloImportacaoExcel, TipoMensagem::Aviso);
+        inconsistencia = true;
+        return false;
+    }
+
+    bool confereLinhaDeDados()
+    {
+        if (pg.previa.linhas() >= 2)
+            return true;
+        r.situacao = ResultadoImportacaoPlanilha::SemDados;
+        ui.status(QString());
+        ui.mensagem(QStringLiteral("Planilha sem informação para esta importação!") + QLatin1Char('\n')
+                        + QStringLiteral("Eventuais dados anteriores serão preservados."),
+                    TituloImportacaoExcel, TipoMensagem::Aviso);
+        inconsistencia = true;
+        return false;
+    }
+
+    // The size of the stock text the sheet would make, before anything
+    // changes: a sheet that repeats a long text in many rows must not be
+    // copied into every one of them.
+    bool confereTamanho()
+    {
+        QVector<int> campos;
+        for (const QString &nome : cabecalho) {
+            const int i = estoque.indiceCampo(nome);
+            campos << (i >= 0 && estoque.campo(i).visivel ? i : -1);
+        }
+        qint64 total = 0;
+        qsizetype itens = 0;
+        for (int l = 1; l < pg.previa.linhas() && total <= LimiteTextoImportacaoPlanilha
+                        && itens <= QuantidadeMaximaItensEstoque;
+             ++l) {
+            const QStringList &celulas = pg.previa.grade.celulas.at(l);
+            bool vazia = true;
+            qint64 daLinha = 0;
+            for (int c = 0; c < campos.size() && c < celulas.size(); ++c) {
+                const QString &t = celulas.at(c);
+                if (vazia && !branco(t))
+                    vazia = false;
+                if (campos.at(c) >= 0) {
+                    const Campo &campo = estoque.campo(campos.at(c));
+                    daLinha += 1 + std::min<qint64>(t.size(), campo.tipo == TipoCampo::Texto
+                                                                      ? campo.tamanhoEfetivo()
+                                                                      : TamanhoTextoNumeroPlanilha);
+                }
+            }
+            if (vazia)
+                break;
+            total += daLinha;
+            ++itens;
+        }
+        if (itens > QuantidadeMaximaItensEstoque)
+            return recusaTamanho(detalhe::TextoQuantidade(QuantidadeMaximaItensEstoque) + QStringLiteral(" itens"));
+        if (total > LimiteTextoImportacaoPlanilha)
+            return recusaTamanho(QString::number(LimiteTextoImportacaoPlanilha / (1024 * 1024))
+                                 + QStringLiteral(" MiB") + QStringLiteral(" de texto nos campos importáveis"));
+        return true;
+    }
+
+    bool recusaTamanho(const QString &limite)
+    {
+        r.situacao = ResultadoImportacaoPlanilha::GrandeDemais;
+        ui.status(QString());
+        ui.mensagem(QStringLiteral("A planilha selecionada do arquivo <") + nomeArquivo
+                        + QStringLiteral("> excede o tamanho aceito para esta importação (") + limite
+                        + QStringLiteral(").") + QStringLiteral("\n")
+                        + QStringLiteral("Divida os itens em planilhas menores. Eventuais dados "
+                                         "anteriores serão preservados."),
+                    TituloImportacaoExcel, TipoMensagem::Aviso);
+        inconsistencia = true;
+        return false;
+    }
+
+    // The items as they are now, for the way back. Without the snapshot an
+    // interruption could not bring the items back (or would bring back an
+    // older import's): stop before anything changes.
+    bool guardaInstantaneo()
+    {
+        pg.tituloTexto.clear();
+        pg.linhasTexto.clear();
+        QString erroInstantaneo;
+        if (!tempoEstoques.isEmpty() && GravaArquivoTabela(estoque, tempoEstoques, &erroInstantaneo))
+            return true;
+        r.situacao = ResultadoImportacaoPlanilha::SemInstantaneo;
+        if (erroInstantaneo.isEmpty())
+            erroInstantaneo = QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivoTempoEstoques
+                              + QStringLiteral(": pasta da aplicação não definida.");
+        ui.mensagem(erroInstantaneo, TituloImportacaoExcel, TipoMensagem::Erro);
+        inconsistencia = true;
+        return false;
+    }
+
+    void esvaziaEstoque()
+    {
+        tagAnterior = estoque.tag();
+        if (estoque.emEdicao())
+            estoque.cancela();
+        estoque.esvazia();
+        // The stored files still hold the previous items: an empty table is
+        // no change to be saved over them.
+        estoque.defineTag(0);
+    }
+
+    void defineColunas()
+    {
+        cols.reserve(pg.previa.colunas());
+        for (int c = 0; c < pg.previa.colunas(); ++c) {
+            ColunaImportada col;
+            col.nome = cabecalho.at(c);
+            const int i = estoque.indiceCampo(col.nome);
+            if (i >= 0 && estoque.campo(i).visivel) {
+                col.campo = i;
+                col.tipo = estoque.campo(i).tipo;
+            }
+            cols << col;
+        }
+    }
+
+    // The cell checks of every data row into the page's text lines. False
+    // when the user cancelled.
+    bool confereCelulas()
+    {
+        const int linhas = pg.previa.linhas();
+        const qint64 total = linhas - 1;
+        fimDados = linhas;
+        bool comValores = false;
+        tratandoLinhas = true;
+        for (int l = 1; l < linhas; ++l) {
+            ui.progresso(l, total);
+            if (ConfirmaCancelamento(ui))
+                return false;
+            const QStringList &celulas = pg.previa.grade.celulas.at(l);
+            if (std::all_of(celulas.cbegin(), celulas.cend(), branco)) {
+                fimDados = l;
+                break;
+            }
+            comValores = true;
+            const QString R = numeroLinha(l + 1);
+            const int faltosas = confereCelulasDaLinha(celulas, R);
+            if (pg.linhasTexto.size() >= LimiteLinhasRelatorioPlanilha) {
+                pg.linhasTexto << QStringLiteral("ATENÇÃO!!!")
+                               << QStringLiteral("Linha ") + R + QStringLiteral(" Relação interrompida após ")
+                                      + comMilhar(LimiteLinhasRelatorioPlanilha)
+                                      + QStringLiteral(" linhas: corrija os erros indicados e importe novamente");
+                fimDados = l;
+                break;
+            }
+            if (faltosas > 4) {
+                pg.linhasTexto << QStringLiteral("ATENÇÃO!!!")
+                               << QStringLiteral("Linha ") + R
+                                      + QStringLiteral(" Complete os dados faltosos ou exclua as linhas do "
+                                                       "arquivo Excel na hopótese de conteúdo em branco ou de "
+                                                       "linha totalizadora");
+                fimDados = l;
+                break;
+            }
+        }
+        ui.progresso(0, 0);
+        tratandoLinhas = false;
+        if (!comValores)
+            ui.mensagem(QStringLiteral("Nenhuma linha contendo valores foi encontrada nesta planilha!"),
+                        TituloImportacaoExcel, TipoMensagem::Aviso);
+        return true;
+    }
+
+    // The cells of one row (`R`: its number as the report shows it). Returns
+    // how many cells were missing or too long.
+    int confereCelulasDaLinha(const QStringList &celulas, const QString &R)
+    {
+        int faltosas = 0;
+        for (int c = 0; c < cols.size(); ++c) {
+            const ColunaImportada &col = cols.at(c);
+            const QString &texto = celulas.at(c);
+            const auto inicio = [&]() -> QString {
+                return QStringLiteral("Linha ") + R + QStringLiteral(" Campo ") + col.nome;
+            };
+            const auto invalido = [&]() -> QString {
+                return inicio() + QStringLiteral(" (") + textoCortado(texto, estoque.campo(col.campo))
+                       + QStringLiteral(") inválido");
+            };
+            if (!col.nome.isEmpty() && QStringLiteral("CD_EAN13").contains(col.nome))
+                continue;
+            if (col.nome == QLatin1String("CD_SPED") && QStringView(texto).trimmed().size() > 60) {
+                pg.linhasTexto << inicio()
+                                      + QStringLiteral(" excede o tamanho máximo de 60 caracteres esperados "
+                                                       "para o padrão SPED");
+                ++faltosas;
+                continue;
+            }
+            if (col.campo < 0)
+                continue;
+            if (branco(texto)) {
+                pg.linhasTexto << inicio() + QStringLiteral(" não informado(a)");
+                ++faltosas;
+                continue;
+            }
+            // A number is checked as it would be imported: trimmed and cut
+            // to TamanhoTextoNumeroPlanilha characters, so a long text
+            // repeated in many cells costs no more than a short one.
+            if (col.tipo == TipoCampo::Inteiro) {
+                const QString filtrado = digitosESeparadores(textoCortado(texto, estoque.campo(col.campo)));
+                if (filtrado.contains(QLatin1Char('.')) || filtrado.contains(QLatin1Char(','))) {
+                    pg.linhasTexto << invalido()
+                                          + QStringLiteral(" (Valor inteiro não requer separador de milhar "
+                                                           "ou decimais) ");
+                } else {
+                    bool ok = false;
+                    filtrado.toLongLong(&ok);
+                    if (!ok)
+                        pg.linhasTexto << invalido();
+                }
+            } else if (col.tipo == TipoCampo::Flutuante) {
+                QString filtrado = digitosESeparadores(textoCortado(texto, estoque.campo(col.campo)));
+                if (filtrado.contains(QLatin1Char('.')) && filtrado.contains(QLatin1Char(','))) {
+                    pg.linhasTexto << invalido() + QStringLiteral(" (Use somente separador de casas decimais) ");
+                } else {
+                    filtrado.replace(QLatin1Char('.'), QLatin1Char(','));
+                    if (!numeroComVirgula(filtrado))
+                        pg.linhasTexto << invalido();
+                }
+            }
+        }
+        return faltosas;
+    }
+
+    // The cell report, when there is one: nothing is imported.
+    bool relataErrosDasCelulas()
+    {
+        if (pg.linhasTexto.isEmpty())
+            return true;
+        r.situacao = ResultadoImportacaoPlanilha::ErrosNasCelulas;
+        pg.tituloTexto = VersaoAtual()
+                         + QStringLiteral(" - Validação 1: Relação de erros ou informações faltosas "
+                                          "detectados nos campos da planilha Excel");
+        r.tituloTexto = pg.tituloTexto;
+        r.linhasTexto = pg.linhasTexto;
+        if (visualizaTexto)
+            visualizaTexto(pg.tituloTexto, pg.linhasTexto);
+        else
+            ui.mensagem(pg.linhasTexto.join(QLatin1Char('\n')), pg.tituloTexto, TipoMensagem::Aviso);
+        return false;
+    }
+
+    // The stock text file from the sheet's rows. Nothing when the user
+    // cancelled.
+    std::optional<QStringList> textoDoEstoque()
+    {
+        QVector<int> importadas;  // grid columns, in grid order
+        QString linhaCabecalho;
+        for (int c = 0; c < cols.size(); ++c) {
+            if (cols.at(c).campo < 0)
+                continue;
+            importadas << c;
+            linhaCabecalho += cols.at(c).nome + QLatin1Char('|');
+        }
+        const qint64 total = pg.previa.linhas() - 1;
+        QStringList slTexto;
+        slTexto.reserve(fimDados);
+        slTexto << linhaCabecalho;
+        for (int l = 1; l < fimDados; ++l) {
+            ui.progresso(l, total);
+            if (ConfirmaCancelamento(ui))
+                return std::nullopt;
+            const QStringList &celulas = pg.previa.grade.celulas.at(l);
+            QString linha;
+            bool soSeparadores = true;
+            for (int c : importadas) {
+                const QString &texto = celulas.at(c);
+                if (!texto.isEmpty()) {
+                    soSeparadores = false;
+                    linha += valorParaLinha(textoCortado(texto, estoque.campo(cols.at(c).campo)),
+                                            cols.at(c).nome == QLatin1String("DS_PRODMERC"));
+                }
+                linha += QLatin1Char('|');
+            }
+            if (soSeparadores)
+                break;
+            slTexto << linha;
+        }
+        return slTexto;
+    }
+
+    // The items: the stock text file from the sheet, then loaded.
+    void gravaECarregaItens()
+    {
+        m_amb.dm->LimpaDadosAtuaisDoEstoque();
+        estoque.defineTag(0);
+        ui.status(QString());
+        tratandoLinhas = true;
+        const std::optional<QStringList> slTexto = textoDoEstoque();
+        if (!slTexto)
+            return;
+        // Written whole or not at all: an interruption leaves the stored
+        // file with the previous items.
+        QString erroGravacao;
+        if (!gravaArquivoSeguro(m_amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(*slTexto), &erroGravacao)) {
+            ui.mensagem(erroGravacao, TituloImportacaoExcel, TipoMensagem::Erro);
+            return;
+        }
+        ui.progresso(0, 0);
+        if (!m_amb.empresa.ArquivoEstoque_Bin.isEmpty() && QFileInfo::exists(m_amb.empresa.ArquivoEstoque_Bin))
+            QFile::remove(m_amb.empresa.ArquivoEstoque_Bin);
+        CarregaArquivoDeDadosCSV(m_amb, estoque, *slTexto);
+        tratandoLinhas = false;
+        pg.paginaMostrada = PaginaEstoque::GradeEnvio;
+        if (!inconsistencia) {
+            ui.status(QStringLiteral("Concluído"));
+            ui.mensagem(QStringLiteral("Concluído!") + QStringLiteral("\n\n")
+                            + QStringLiteral("Após a conferência dos dados, clique na opção <Gerar XML para "
+                                             "envio> disponível na guia <Grade>"),
+                        TituloImportacaoExcel, TipoMensagem::Informacao);
+        }
+        ui.status(QString());
+        concluida = true;
+        r.situacao = ResultadoImportacaoPlanilha::Importada;
+    }
+
+    // Whatever happened: the page back to its idle state, the items back
+    // from the snapshot after an interruption, or the closing save.
+    void conclui()
+    {
+        ui.status(QString());
+        leitor.fecha();
+        estoque.defineVisivel(kRegistro, true);
+        pg.localizarHabilitado = true;
+        pg.importarHabilitado = false;
+
+        if (tratandoLinhas && !concluida && !tempoEstoques.isEmpty() && QFileInfo::exists(tempoEstoques)) {
+            r.situacao = ResultadoImportacaoPlanilha::Interrompida;
+            ui.mensagem(QStringLiteral("Não foi possível importar importar os dados da planilha!")
+                            + QStringLiteral("\n\n")
+                            + QStringLiteral("Os dados anteriores já cadastrados serão recuperados."),
+                        TituloImportacaoExcel, TipoMensagem::Erro);
+            QString erro;
+            if (estoque.emEdicao())
+                estoque.cancela();
+            if (LeArquivoTabela(estoque, tempoEstoques, &erro)) {
+                estoque.defineTag(tagAnterior);
+                r.restaurada = true;
+            } else {
+                ui.mensagem(erro, TituloImportacaoExcel, TipoMensagem::Erro);
+            }
+        } else if (inconsistencia) {
+            ui.mensagem(QStringLiteral("Não foi possível concluir a importação devido a inconsistências encontradas!"),
+                        TituloImportacaoExcel, TipoMensagem::Aviso);
+        } else if (estoque.quantidadeTotal() > 0) {
+            r.gravada = GravaDadosEstoque(m_amb);
+        }
+        r.inconsistencia = inconsistencia;
+        ui.progresso(0, 0);
+    }
+
+    AmbienteEstoque &m_amb;
+    Interacao &ui;
+    Tabela &estoque;
+    PaginaImportacaoPlanilha &pg;
+    ResultadoImportacaoPlanilha &r;
+    const VisualizaTexto &visualizaTexto;
+    const QString tempoEstoques;
+    const QString nomeArquivo;
+
+    LeitorPlanilha leitor;
+    QStringList cabecalho;          // the grid's first row, trimmed and upper-cased
+    QVector<ColunaImportada> cols;  // one per grid column
+    int fimDados = 0;               // grid row after the last data row
+    int tagAnterior = 0;            // the table's change mark before the import
+    bool inconsistencia = false;
+    bool tratandoLinhas = false;    // rows are being checked or written (the progress bar runs)
+    bool concluida = false;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // The page
 // ---------------------------------------------------------------------------
 
@@ -324,7 +834,6 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
 {
     Interacao &ui = *m_amb.interacao;
     TarefaLonga tarefa(ui);
-    Tabela &estoque = m_amb.dm->cdsDadosEstoque;
     PaginaImportacaoPlanilha &pg = m_pagina;
 
     if (pg.origemArquivo.isEmpty()) {
@@ -338,424 +847,8 @@ void ImportacaoPlanilha::importa(ResultadoImportacaoPlanilha &r)
         return;
     }
 
-    pg.avisoVisivel = false;
-    bool inconsistencia = false;
-    pg.localizarHabilitado = false;
-    pg.importarHabilitado = false;
-    ui.status(QStringLiteral("Carregando dados da planilha. Aguarde..."));
-
-    LeitorPlanilha leitor;
-    for (int tentativa = 0; tentativa < 3; ++tentativa) {
-        if (leitor.abre(pg.origemArquivo))
-            break;
-        inconsistencia = true;
-    }
-
-    estoque.defineVisivel(kRegistro, false);
-
-    const QString tempoEstoques =
-        m_amb.config ? m_amb.config->pastas().arquivo(NomeArquivoTempoEstoques) : QString();
-    const QString nomeArquivo = QFileInfo(QDir::fromNativeSeparators(pg.origemArquivo)).fileName();
-    bool tratandoLinhas = false;  // rows are being checked or written (the progress bar runs)
-    bool concluida = false;
-    int tagAnterior = estoque.tag();
-
-    try {
-        do {
-            PreviaPlanilha &previa = pg.previa;
-            const int numero = pg.planilhaSelecionada + 1;
-            const bool lida = leitor.aberta() ? XlsToStringGrid(previa, leitor, numero)
-                                              : XlsToStringGrid(previa, pg.origemArquivo, numero);
-            if (!lida) {
-                r.situacao = ResultadoImportacaoPlanilha::ErroLeitura;
-                ui.status(QStringLiteral("Erro detectado"));
-                ui.mensagem(MensagemErroLeituraPlanilha, TituloImportacaoExcel, TipoMensagem::Erro);
-                break;
-            }
-
-            // Header check: the purpose's fields (the table's last field is
-            // left to the count check below).
-            QStringList cabecalho;
-            for (int c = 0; c < previa.colunas(); ++c)
-                cabecalho << previa.texto(0, c).trimmed().toUpper();
-            const QSet<QString> nomesCabecalho(cabecalho.cbegin(), cabecalho.cend());
-            QString ausentes;
-            for (int i = 0; i + 1 < estoque.quantidadeCampos(); ++i) {
-                const Campo &campo = estoque.campo(i);
-                if (campo.visivel && !nomesCabecalho.contains(campo.nome.toUpper()))
-                    ausentes += campo.nome + QStringLiteral(" ( ")
-                                + TituloCampoEstoque(campo, m_amb.estado.tituloDescritivo) + QStringLiteral(" )")
-                                + QLatin1Char('\n');
-            }
-            if (!ausentes.isEmpty()) {
-                r.situacao = ResultadoImportacaoPlanilha::CabecalhoRecusado;
-                ui.status(QStringLiteral("Inconsistência detectada na planilha de origem"));
-                pg.avisoVisivel = true;
-                ui.mensagem(QStringLiteral("A planilha selecionada do arquivo <") + nomeArquivo + QLatin1Char('>')
-                                + kDesacordo + referenciaFinalidade(m_amb.empresa) + QStringLiteral("\n\n")
-                                + ausentes + QStringLiteral("\n\n") + kAjuda,
-                            TituloImportacaoExcel, TipoMensagem::Aviso);
-                inconsistencia = true;
-                break;
-            }
-
-            // Column count check: every visible field exactly once.
-            for (int i = 0; i < estoque.quantidadeCampos(); ++i)
-                estoque.alteraCampo(i, [](Campo &c) { c.obrigatorio = false; });
-            QString colunas;
-            for (const Campo &campo : estoque.campos()) {
-                if (!campo.visivel)
-                    continue;
-                const QString nome = campo.nome.toUpper();
-                const qsizetype vezes = cabecalho.count(nome);
-                if (vezes == 0)
-                    colunas += QStringLiteral("Coluna < ") + campo.nome + QStringLiteral(" > não encontrada")
-                               + QLatin1Char('\n');
-                else if (vezes > 1)
-                    colunas += QStringLiteral("Coluna < ") + campo.nome
-                               + QStringLiteral(" > com mais de uma ocorrência < ") + QString::number(vezes)
-                               + QStringLiteral(" >") + QLatin1Char('\n');
-            }
-            if (!colunas.isEmpty()) {
-                r.situacao = ResultadoImportacaoPlanilha::ColunasRecusadas;
-                ui.status(QStringLiteral("Inconsistência detectada em relação às colunas esperadas"));
-                ui.mensagem(QStringLiteral("A planilha selecionada") + kDesacordo
-                                + referenciaFinalidade(m_amb.empresa) + QStringLiteral("\n\n") + colunas
-                                + QStringLiteral("\n\n") + kAjuda,
-                            TituloImportacaoExcel, TipoMensagem::Aviso);
-                inconsistencia = true;
-                break;
-            }
-
-            if (previa.linhas() < 2) {
-                r.situacao = ResultadoImportacaoPlanilha::SemDados;
-                ui.status(QString());
-                ui.mensagem(QStringLiteral("Planilha sem informação para esta importação!") + QLatin1Char('\n')
-                                + QStringLiteral("Eventuais dados anteriores serão preservados."),
-                            TituloImportacaoExcel, TipoMensagem::Aviso);
-                inconsistencia = true;
-                break;
-            }
-
-            // The size of the stock text the sheet would make, before
-            // anything changes: a sheet that repeats a long text in many rows
-            // must not be copied into every one of them.
-            {
-                QVector<int> campos;
-                for (const QString &nome : cabecalho) {
-                    const int i = estoque.indiceCampo(nome);
-                    campos << (i >= 0 && estoque.campo(i).visivel ? i : -1);
-                }
-                qint64 total = 0;
-                qsizetype itens = 0;
-                for (int l = 1; l < previa.linhas() && total <= LimiteTextoImportacaoPlanilha
-                                && itens <= QuantidadeMaximaItensEstoque;
-                     ++l) {
-                    const QStringList &celulas = previa.grade.celulas.at(l);
-                    bool vazia = true;
-                    qint64 daLinha = 0;
-                    for (int c = 0; c < campos.size() && c < celulas.size(); ++c) {
-                        const QString &t = celulas.at(c);
-                        if (vazia && !branco(t))
-                            vazia = false;
-                        if (campos.at(c) >= 0) {
-                            const Campo &campo = estoque.campo(campos.at(c));
-                            daLinha += 1 + std::min<qint64>(t.size(), campo.tipo == TipoCampo::Texto
-                                                                              ? campo.tamanhoEfetivo()
-                                                                              : TamanhoTextoNumeroPlanilha);
-                        }
-                    }
-                    if (vazia)
-                        break;
-                    total += daLinha;
-                    ++itens;
-                }
-                if (itens > QuantidadeMaximaItensEstoque) {
-                    r.situacao = ResultadoImportacaoPlanilha::GrandeDemais;
-                    ui.status(QString());
-                    ui.mensagem(QStringLiteral("A planilha selecionada do arquivo <") + nomeArquivo
-                                    + QStringLiteral("> excede o tamanho aceito para esta importação (")
-                                    + detalhe::TextoQuantidade(QuantidadeMaximaItensEstoque) + QStringLiteral(" itens).")
-                                    + QStringLiteral("\n")
-                                    + QStringLiteral("Divida os itens em planilhas menores. Eventuais dados "
-                                                     "anteriores serão preservados."),
-                                TituloImportacaoExcel, TipoMensagem::Aviso);
-                    inconsistencia = true;
-                    break;
-                }
-                if (total > LimiteTextoImportacaoPlanilha) {
-                    r.situacao = ResultadoImportacaoPlanilha::GrandeDemais;
-                    ui.status(QString());
-                    ui.mensagem(QStringLiteral("A planilha selecionada do arquivo <") + nomeArquivo
-                                    + QStringLiteral("> excede o tamanho aceito para esta importação (")
-                                    + QString::number(LimiteTextoImportacaoPlanilha / (1024 * 1024))
-                                    + QStringLiteral(" MiB")
-                                    + QStringLiteral(" de texto nos campos importáveis).") + QStringLiteral("\n")
-                                    + QStringLiteral("Divida os itens em planilhas menores. Eventuais dados "
-                                                     "anteriores serão preservados."),
-                                TituloImportacaoExcel, TipoMensagem::Aviso);
-                    inconsistencia = true;
-                    break;
-                }
-            }
-
-            // The items as they are now, for the way back.
-            pg.tituloTexto.clear();
-            pg.linhasTexto.clear();
-            QString erroInstantaneo;
-            if (tempoEstoques.isEmpty()
-                || !GravaArquivoTabela(estoque, tempoEstoques, &erroInstantaneo)) {
-                // Without the snapshot an interruption could not bring the
-                // items back (or would bring back an older import's): stop
-                // before anything changes.
-                r.situacao = ResultadoImportacaoPlanilha::SemInstantaneo;
-                if (erroInstantaneo.isEmpty())
-                    erroInstantaneo = QStringLiteral("Não foi possível gravar o arquivo ") + NomeArquivoTempoEstoques
-                                      + QStringLiteral(": pasta da aplicação não definida.");
-                ui.mensagem(erroInstantaneo, TituloImportacaoExcel, TipoMensagem::Erro);
-                inconsistencia = true;
-                break;
-            }
-            tagAnterior = estoque.tag();
-            if (estoque.emEdicao())
-                estoque.cancela();
-            estoque.esvazia();
-            // The stored files still hold the previous items: an empty table
-            // is no change to be saved over them.
-            estoque.defineTag(0);
-
-            QVector<ColunaImportada> cols;
-            cols.reserve(previa.colunas());
-            for (int c = 0; c < previa.colunas(); ++c) {
-                ColunaImportada col;
-                col.nome = cabecalho.at(c);
-                const int i = estoque.indiceCampo(col.nome);
-                if (i >= 0 && estoque.campo(i).visivel) {
-                    col.campo = i;
-                    col.tipo = estoque.campo(i).tipo;
-                }
-                cols << col;
-            }
-
-            // Row checks.
-            const int linhas = previa.linhas();
-            const qint64 total = linhas - 1;
-            int fimDados = linhas;  // grid row after the last data row
-            bool comValores = false;
-            bool cancelada = false;
-            tratandoLinhas = true;
-            for (int l = 1; l < linhas; ++l) {
-                ui.progresso(l, total);
-                if (ConfirmaCancelamento(ui)) {
-                    cancelada = true;
-                    break;
-                }
-                const QStringList &celulas = previa.grade.celulas.at(l);
-                bool vazia = true;
-                for (const QString &t : celulas)
-                    if (!branco(t)) {
-                        vazia = false;
-                        break;
-                    }
-                if (vazia) {
-                    fimDados = l;
-                    break;
-                }
-                comValores = true;
-                const QString R = numeroLinha(l + 1);
-                int contadas = 0;
-                for (int c = 0; c < cols.size(); ++c) {
-                    const ColunaImportada &col = cols.at(c);
-                    const QString &texto = celulas.at(c);
-                    const auto inicio = [&]() -> QString {
-                        return QStringLiteral("Linha ") + R + QStringLiteral(" Campo ") + col.nome;
-                    };
-                    const auto invalido = [&]() -> QString {
-                        return inicio() + QStringLiteral(" (") + textoCortado(texto, estoque.campo(col.campo))
-                               + QStringLiteral(") inválido");
-                    };
-                    if (!col.nome.isEmpty() && QStringLiteral("CD_EAN13").contains(col.nome))
-                        continue;
-                    if (col.nome == QLatin1String("CD_SPED") && QStringView(texto).trimmed().size() > 60) {
-                        pg.linhasTexto << inicio()
-                                              + QStringLiteral(" excede o tamanho máximo de 60 caracteres esperados "
-                                                               "para o padrão SPED");
-                        ++contadas;
-                        continue;
-                    }
-                    if (col.campo < 0)
-                        continue;
-                    if (branco(texto)) {
-                        pg.linhasTexto << inicio() + QStringLiteral(" não informado(a)");
-                        ++contadas;
-                        continue;
-                    }
-                    // A number is checked as it would be imported: trimmed
-                    // and cut to TamanhoTextoNumeroPlanilha characters, so a
-                    // long text repeated in many cells costs no more than a
-                    // short one.
-                    if (col.tipo == TipoCampo::Inteiro) {
-                        const QString filtrado = digitosESeparadores(textoCortado(texto, estoque.campo(col.campo)));
-                        if (filtrado.contains(QLatin1Char('.')) || filtrado.contains(QLatin1Char(','))) {
-                            pg.linhasTexto << invalido()
-                                                  + QStringLiteral(" (Valor inteiro não requer separador de milhar "
-                                                                   "ou decimais) ");
-                        } else {
-                            bool ok = false;
-                            filtrado.toLongLong(&ok);
-                            if (!ok)
-                                pg.linhasTexto << invalido();
-                        }
-                    } else if (col.tipo == TipoCampo::Flutuante) {
-                        QString filtrado = digitosESeparadores(textoCortado(texto, estoque.campo(col.campo)));
-                        if (filtrado.contains(QLatin1Char('.')) && filtrado.contains(QLatin1Char(','))) {
-                            pg.linhasTexto << invalido()
-                                                  + QStringLiteral(" (Use somente separador de casas decimais) ");
-                        } else {
-                            filtrado.replace(QLatin1Char('.'), QLatin1Char(','));
-                            if (!numeroComVirgula(filtrado))
-                                pg.linhasTexto << invalido();
-                        }
-                    }
-                }
-                if (pg.linhasTexto.size() >= LimiteLinhasRelatorioPlanilha) {
-                    pg.linhasTexto << QStringLiteral("ATENÇÃO!!!")
-                                   << QStringLiteral("Linha ") + R
-                                          + QStringLiteral(" Relação interrompida após ")
-                                          + comMilhar(LimiteLinhasRelatorioPlanilha)
-                                          + QStringLiteral(" linhas: corrija os erros indicados e importe "
-                                                           "novamente");
-                    fimDados = l;
-                    break;
-                }
-                if (contadas > 4) {
-                    pg.linhasTexto << QStringLiteral("ATENÇÃO!!!")
-                                   << QStringLiteral("Linha ") + R
-                                          + QStringLiteral(" Complete os dados faltosos ou exclua as linhas do "
-                                                           "arquivo Excel na hopótese de conteúdo em branco ou de "
-                                                           "linha totalizadora");
-                    fimDados = l;
-                    break;
-                }
-            }
-            if (cancelada)
-                break;
-            ui.progresso(0, 0);
-            tratandoLinhas = false;
-            if (!comValores)
-                ui.mensagem(QStringLiteral("Nenhuma linha contendo valores foi encontrada nesta planilha!"),
-                            TituloImportacaoExcel, TipoMensagem::Aviso);
-
-            if (!pg.linhasTexto.isEmpty()) {
-                r.situacao = ResultadoImportacaoPlanilha::ErrosNasCelulas;
-                pg.tituloTexto = VersaoAtual()
-                                 + QStringLiteral(" - Validação 1: Relação de erros ou informações faltosas "
-                                                  "detectados nos campos da planilha Excel");
-                r.tituloTexto = pg.tituloTexto;
-                r.linhasTexto = pg.linhasTexto;
-                if (visualizaTexto)
-                    visualizaTexto(pg.tituloTexto, pg.linhasTexto);
-                else
-                    ui.mensagem(pg.linhasTexto.join(QLatin1Char('\n')), pg.tituloTexto, TipoMensagem::Aviso);
-                break;
-            }
-
-            // The items: the stock text file from the sheet, then loaded.
-            m_amb.dm->LimpaDadosAtuaisDoEstoque();
-            estoque.defineTag(0);
-            ui.status(QString());
-            QVector<int> importadas;  // grid columns, in grid order
-            QString linhaCabecalho;
-            for (int c = 0; c < cols.size(); ++c) {
-                if (cols.at(c).campo < 0)
-                    continue;
-                importadas << c;
-                linhaCabecalho += cols.at(c).nome + QLatin1Char('|');
-            }
-            QStringList slTexto;
-            slTexto.reserve(fimDados);
-            slTexto << linhaCabecalho;
-            tratandoLinhas = true;
-            for (int l = 1; l < fimDados; ++l) {
-                ui.progresso(l, total);
-                if (ConfirmaCancelamento(ui)) {
-                    cancelada = true;
-                    break;
-                }
-                const QStringList &celulas = previa.grade.celulas.at(l);
-                QString linha;
-                bool soSeparadores = true;
-                for (int c : importadas) {
-                    const QString &texto = celulas.at(c);
-                    if (!texto.isEmpty()) {
-                        soSeparadores = false;
-                        linha += valorParaLinha(textoCortado(texto, estoque.campo(cols.at(c).campo)),
-                                                cols.at(c).nome == QLatin1String("DS_PRODMERC"));
-                    }
-                    linha += QLatin1Char('|');
-                }
-                if (soSeparadores)
-                    break;
-                slTexto << linha;
-            }
-            if (cancelada)
-                break;
-            // Written whole or not at all: an interruption leaves the stored
-            // file with the previous items.
-            QString erroGravacao;
-            if (!gravaArquivoSeguro(m_amb.empresa.ArquivoEstoque_Csv, BytesTextoCSV(slTexto), &erroGravacao)) {
-                ui.mensagem(erroGravacao, TituloImportacaoExcel, TipoMensagem::Erro);
-                break;
-            }
-            ui.progresso(0, 0);
-            if (!m_amb.empresa.ArquivoEstoque_Bin.isEmpty() && QFileInfo::exists(m_amb.empresa.ArquivoEstoque_Bin))
-                QFile::remove(m_amb.empresa.ArquivoEstoque_Bin);
-            CarregaArquivoDeDadosCSV(m_amb, estoque, slTexto);
-            tratandoLinhas = false;
-            pg.paginaMostrada = PaginaEstoque::GradeEnvio;
-            if (!inconsistencia) {
-                ui.status(QStringLiteral("Concluído"));
-                ui.mensagem(QStringLiteral("Concluído!") + QStringLiteral("\n\n")
-                                + QStringLiteral("Após a conferência dos dados, clique na opção <Gerar XML para "
-                                                 "envio> disponível na guia <Grade>"),
-                            TituloImportacaoExcel, TipoMensagem::Informacao);
-            }
-            ui.status(QString());
-            concluida = true;
-            r.situacao = ResultadoImportacaoPlanilha::Importada;
-        } while (false);
-    } catch (const std::exception &) {
-        // Handled below as an interruption (or an unchanged table).
-    }
-
-    ui.status(QString());
-    leitor.fecha();
-    estoque.defineVisivel(kRegistro, true);
-    pg.localizarHabilitado = true;
-    pg.importarHabilitado = false;
-
-    if (tratandoLinhas && !concluida && !tempoEstoques.isEmpty() && QFileInfo::exists(tempoEstoques)) {
-        r.situacao = ResultadoImportacaoPlanilha::Interrompida;
-        ui.mensagem(QStringLiteral("Não foi possível importar importar os dados da planilha!") + QStringLiteral("\n\n")
-                        + QStringLiteral("Os dados anteriores já cadastrados serão recuperados."),
-                    TituloImportacaoExcel, TipoMensagem::Erro);
-        QString erro;
-        if (estoque.emEdicao())
-            estoque.cancela();
-        if (LeArquivoTabela(estoque, tempoEstoques, &erro)) {
-            estoque.defineTag(tagAnterior);
-            r.restaurada = true;
-        } else {
-            ui.mensagem(erro, TituloImportacaoExcel, TipoMensagem::Erro);
-        }
-    } else if (inconsistencia) {
-        ui.mensagem(QStringLiteral("Não foi possível concluir a importação devido a inconsistências encontradas!"),
-                    TituloImportacaoExcel, TipoMensagem::Aviso);
-    } else if (estoque.quantidadeTotal() > 0) {
-        r.gravada = GravaDadosEstoque(m_amb);
-    }
-    r.inconsistencia = inconsistencia;
-    ui.progresso(0, 0);
+    ImportacaoDaPlanilha importacao(m_amb, pg, r, visualizaTexto);
+    importacao.executa();
 }
 
 // ---------------------------------------------------------------------------

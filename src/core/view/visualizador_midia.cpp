@@ -641,34 +641,330 @@ QString descricaoErroLeitura(const QXmlStreamReader &xml)
 
 } // namespace
 
-VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Tabela &alvo)
+// One load of the document into the item table: a single pass over its
+// elements with either reader, each item written as a row with its numbers
+// summed, every other element kept by path; then the totals row, the
+// purpose's columns and the text view.
+class VisualizadorMidia::CargaDocumento
 {
-    Interacao &io = m_interacao;
-    TarefaLonga tarefa(io);
-    io.status(QStringLiteral("Preparando tarefa..."));
-    m_tabela = &alvo;
-    m_elementos.clear();
-    m_filhosDados = 0;
-    m_linhasTexto.clear();
-    m_titulos.clear();
+public:
+    CargaDocumento(VisualizadorMidia &visualizador, Tabela &alvo, int nrRegistro)
+        : v(visualizador),
+          io(visualizador.m_interacao),
+          alvo(alvo),
+          totais(visualizador.m_dados.cdsTotais),
+          nrRegistro(nrRegistro),
+          nCampos(alvo.quantidadeCampos()),
+          indicePorNome(indicePorNomeDosCampos(alvo)),
+          visivel(size_t(nCampos), false),
+          somas(size_t(nCampos)),
+          somado(size_t(nCampos), false)
+    {
+    }
 
-    Tabela &totais = m_dados.cdsTotais;
-    const int nrRegistro = alvo.indiceCampo(QStringLiteral("NR_REGISTRO"));
-    esvaziaParaCarga(alvo, totais, nrRegistro);
+    Resultado carrega()
+    {
+        const QString erro = leDocumento();
+        if (!erro.isEmpty()) {
+            alvo.esvazia();
+            totais.esvazia();
+            v.m_elementos.clear();
+            v.m_documento.clear();
+            encerraCarga(alvo, nrRegistro, io);
+            io.mensagem(erro, QString(), TipoMensagem::Erro);
+            return Resultado::Falha;
+        }
+        return conclui();
+    }
 
-    // Field lookup by name; type and visibility by index.
-    const int nCampos = alvo.quantidadeCampos();
-    const QHash<QString, int> indicePorNome = indicePorNomeDosCampos(alvo);
-    std::vector<bool> visivel(size_t(nCampos), false);
-    std::vector<Decimal> somas(static_cast<size_t>(nCampos));
-    std::vector<bool> somado(size_t(nCampos), false);
-
+private:
     struct Nivel
     {
         QString nome;
         QString texto;
         bool temFilhos = false;
     };
+
+    // Documents in the layout this program writes go through the
+    // purpose-built reader; any other document (and any that is not
+    // well-formed, or carries a DOCTYPE) through QXmlStreamReader, which
+    // words the refusal. Returns that refusal, empty when the document was
+    // read.
+    QString leDocumento()
+    {
+        LeitorDeclaracao declaracao(v.m_documento);
+        if (v.m_opcoes.leitorDeclaracao && declaracao.aceito()) {
+            LeitorRapido leitor{declaracao};
+            std::vector<FilhoBruto> filhos;
+            percorre(leitor, filhos);
+            return QString();
+        }
+        QXmlStreamReader xml;
+        // The reader decodes ISO-8859-1 itself; bytes 0x80-0x9F of a document
+        // written in the Windows code page need the Windows-1252 reading.
+        // Bytes are read through a buffer device, in blocks, so the reader
+        // keeps no second copy of the whole document.
+        QBuffer dispositivo;
+        const bool latina = CodificacaoLatina(CodificacaoDeclarada(v.m_documento));
+        if (latina && temBytesC1(v.m_documento)) {
+            xml.addData(TextoDoDocumento(v.m_documento));
+        } else {
+            dispositivo.setData(v.m_documento);
+            dispositivo.open(QIODevice::ReadOnly);
+            xml.setDevice(&dispositivo);
+        }
+        LeitorQt leitor{xml};
+        std::vector<Filho> filhos;
+        percorre(leitor, filhos);
+        return xml.hasError() ? descricaoErroLeitura(xml) : QString();
+    }
+
+    // One pass over the document with either reader (see LeitorQt and
+    // LeitorRapido): the same tokens give the same load.
+    template <typename Leitor, typename Filhos>
+    void percorre(Leitor &xml, Filhos &filhos)
+    {
+        Tabela::Carga carga(alvo);
+        while (!xml.atEnd() && !cancelado) {
+            switch (xml.proximo()) {
+            case Marca::Doctype:
+                xml.recusaDoctype();
+                break;
+            case Marca::Inicio:
+                inicioDeElemento(xml, filhos, carga);
+                break;
+            case Marca::Texto:
+                if (!pilha.isEmpty())
+                    xml.acrescentaTexto(pilha.last().texto);
+                break;
+            case Marca::Fim:
+                fimDeElemento();
+                break;
+            default:
+                break;
+            }
+            if (xml.erro())
+                break;
+        }
+    }
+
+    // From the third child of dados on, each child is read whole with its
+    // own children: an item becomes a row, anything else is kept by path.
+    template <typename Leitor, typename Filhos>
+    void inicioDeElemento(Leitor &xml, Filhos &filhos, Tabela::Carga &carga)
+    {
+        const QString nome = xml.nome();
+        if (emDados && pilha.size() == 2) {
+            const int indice = v.m_filhosDados++;
+            if (indice == 1)
+                segundoFilho = nome;
+            if (indice >= 2) {
+                filhoDeDados(xml, filhos, carga, nome, indice);
+                return;
+            }
+        }
+        if (pilha.size() >= ProfundidadeMaximaDocumento) {
+            xml.recusaProfundidade();
+            return;
+        }
+        if (!pilha.isEmpty())
+            pilha.last().temFilhos = true;
+        if (pilha.size() == 1 && !dadosVisto && nome == QLatin1String("dados")
+            && pilha.first().nome == QLatin1String("arquivo")) {
+            dadosVisto = true;
+            emDados = true;
+        }
+        pilha.append(Nivel{nome, QString(), false});
+    }
+
+    template <typename Leitor, typename Filhos>
+    void filhoDeDados(Leitor &xml, Filhos &filhos, Tabela::Carga &carga, const QString &nome, int indice)
+    {
+        xml.leFilhos(int(pilha.size()) + 1, filhos, textoProprio);
+        if (xml.erro())
+            return;
+        if (indice == 2) {
+            for (const auto &f : filhos)
+                nomesPrimeiroItem << nomeDoFilho(f);
+            prepara();
+        } else if (indice == 3) {
+            aplicaFinalidadeUmaVez();
+        }
+        if (nome == QLatin1String("registro"))
+            gravaItem(carga, filhos);
+        else
+            guardaElementos(nome, filhos);
+        if (indice % std::max(1, v.m_opcoes.passoProgresso) == 0)
+            avisaProgresso(indice);
+    }
+
+    // A leaf keeps its text under its path, the first value of a path
+    // winning.
+    void fimDeElemento()
+    {
+        if (pilha.isEmpty())
+            return;
+        const Nivel n = pilha.takeLast();
+        if (emDados && pilha.size() == 1)
+            emDados = false;
+        if (!n.temFilhos && !pilha.isEmpty()) {
+            const QString c = caminhoAtual(n.nome);
+            if (!v.m_elementos.contains(c))
+                v.m_elementos.insert(c, n.texto);
+        }
+    }
+
+    QString caminhoAtual(const QString &nome) const
+    {
+        QString c;
+        for (int i = 1; i < pilha.size(); ++i)
+            c += pilha.at(i).nome + QLatin1Char('/');
+        return c + nome;
+    }
+
+    // Before the first item: the catalogue values, the registration
+    // parameters and the visible fields of the first item element.
+    void prepara()
+    {
+        preparado = true;
+        v.m_catalogo = CatalogoDocumentoMidia::deElementos(v.m_elementos);
+        v.m_parametros = RetornaParametrosGrafiaCodigo(v.m_docParametros, v.m_catalogo.NM_ARQUIVO);
+        v.visibilidadeViaNodo(alvo, nomesPrimeiroItem);
+        for (int i = 0; i < nCampos; ++i)
+            visivel[size_t(i)] = alvo.campo(i).visivel;
+        io.status(QStringLiteral("Carregando dados da mídia selecionada..."));
+        const qint64 declarados =
+            v.m_elementos.value(QStringLiteral("dados/parametrosEstoque/quantidadeRegistros")).toLongLong();
+        maximoProgresso = std::max<qint64>(declarados + 2, 0);
+    }
+
+    void aplicaFinalidadeUmaVez()
+    {
+        if (finalidadeAplicada)
+            return;
+        finalidadeAplicada = true;
+        const QString codigo = v.m_catalogo.finaModa();
+        resultadoFinalidade = camposVisiveisDoCatalogo(alvo, codigo);
+        v.aplicaFinalidade(alvo, codigo);
+        // The columns are those the document carries.
+        v.visibilidadeViaNodo(alvo, nomesPrimeiroItem);
+    }
+
+    // The field of a child element of an item by its name, -1 when the
+    // table has none.
+    int indicePorNomeFilho(const QString &nome) const
+    {
+        auto it = indicePorNome.constFind(nome);
+        if (it == indicePorNome.constEnd())
+            it = indicePorNome.constFind(nome.toUpper());
+        return it == indicePorNome.constEnd() ? -1 : *it;
+    }
+
+    template <typename Filhos>
+    void gravaItem(Tabela::Carga &carga, const Filhos &filhos)
+    {
+        carga.novaLinha();
+        qint64 nr = 0;
+        const auto porNome = [this](const QString &nome) { return indicePorNomeFilho(nome); };
+        for (size_t k = 0; k < filhos.size(); ++k) {
+            const auto &f = filhos[k];
+            const int i = cacheNomes.indice(k, f, porNome);
+            if (i < 0 || !visivel[size_t(i)])
+                continue;
+            const Campo &c = alvo.campo(i);
+            if (tipoNumerico(c.tipo)) {
+                const std::optional<Decimal> d = decimalDoFilho(f);
+                const Decimal valor = d ? *d : Decimal();
+                if (c.tipo == TipoCampo::Inteiro) {
+                    const qint64 inteiro = qRound64(valor.paraDouble());
+                    carga.defineInteiro(i, inteiro);
+                    if (i == nrRegistro)
+                        nr = inteiro;
+                } else {
+                    carga.defineReal(i, valor.paraDouble());
+                }
+                somas[size_t(i)] += valor;
+                somado[size_t(i)] = true;
+            } else if (c.tipo == TipoCampo::Texto) {
+                carga.defineTexto(i, textoDoFilho(f));
+            } else {
+                carga.defineTextoConvertido(i, textoDoFilho(f));
+            }
+        }
+        if (nrRegistro >= 0 && nr <= 0)
+            carga.defineInteiro(nrRegistro, ++sequencial);
+    }
+
+    // Any other child of dados: its children (or its own text) are kept by
+    // path, the first value of a path winning.
+    template <typename Filhos>
+    void guardaElementos(const QString &nome, const Filhos &filhos)
+    {
+        const QString base = caminhoAtual(nome);
+        if (filhos.empty())
+            v.m_elementos.insert(base, textoProprio);
+        for (const auto &f : filhos) {
+            const QString c = base + QLatin1Char('/') + nomeDoFilho(f);
+            if (!v.m_elementos.contains(c))
+                v.m_elementos.insert(c, textoDoFilho(f));
+        }
+    }
+
+    void avisaProgresso(int indice)
+    {
+        io.progresso(indice, std::max<qint64>(maximoProgresso, indice));
+        if (ConfirmaCancelamento(io))
+            cancelado = true;
+    }
+
+    // After the pass: the catalogue, the purpose's columns, the totals row,
+    // the messages of a document without items or of an unknown purpose,
+    // and the text view.
+    Resultado conclui()
+    {
+        if (!preparado)
+            prepara();
+        // A document of at most three children of dados never reaches the
+        // purpose check (its message comes first).
+        v.m_catalogo = CatalogoDocumentoMidia::deElementos(v.m_elementos);
+        if (v.m_filhosDados > 3)
+            aplicaFinalidadeUmaVez();
+
+        gravaLinhaTotais(totais, alvo, somas, somado);
+        alvo.primeiro();
+
+        const QString nomeArquivo =
+            v.m_elementos.value(QStringLiteral("dados/") + segundoFilho + QStringLiteral("/nomeArquivo"));
+        if (v.m_filhosDados <= 3)
+            io.mensagem(mensagemSemRegistros(nomeArquivo), QString(), TipoMensagem::Erro);
+        else if (resultadoFinalidade < 0)
+            io.mensagem(mensagemFinalidade(nomeArquivo), QString(), TipoMensagem::Erro);
+
+        Resultado r = Resultado::Ok;
+        if (cancelado) {
+            io.status(QStringLiteral("Tarefa cancelada pelo usuário!"));
+            r = Resultado::Cancelado;
+        } else {
+            v.GeraVisaoTextoDadosEstoque();
+            io.status(QStringLiteral("Processos complementares em andamento. Aguarde..."));
+        }
+        encerraCarga(alvo, nrRegistro, io);
+        return r;
+    }
+
+    VisualizadorMidia &v;
+    Interacao &io;
+    Tabela &alvo;
+    Tabela &totais;
+    const int nrRegistro;
+    // Field lookup by name; type and visibility by index.
+    const int nCampos;
+    const QHash<QString, int> indicePorNome;
+    std::vector<bool> visivel;
+    std::vector<Decimal> somas;
+    std::vector<bool> somado;
+    CacheNomesFilhos cacheNomes;
+
     QVector<Nivel> pilha;
     bool dadosVisto = false;
     bool emDados = false;
@@ -681,239 +977,22 @@ VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Ta
     bool cancelado = false;
     QString textoProprio;
     qint64 maximoProgresso = 0;
+};
 
-    auto caminhoAtual = [&pilha](const QString &nome) -> QString {
-        QString c;
-        for (int i = 1; i < pilha.size(); ++i)
-            c += pilha.at(i).nome + QLatin1Char('/');
-        return c + nome;
-    };
+VisualizadorMidia::Resultado VisualizadorMidia::CarregaMidiaGeradaParaDataSet(Tabela &alvo)
+{
+    TarefaLonga tarefa(m_interacao);
+    m_interacao.status(QStringLiteral("Preparando tarefa..."));
+    m_tabela = &alvo;
+    m_elementos.clear();
+    m_filhosDados = 0;
+    m_linhasTexto.clear();
+    m_titulos.clear();
 
-    // Before the first item: the catalogue values, the registration
-    // parameters and the visible fields of the first item element.
-    auto prepara = [&]() {
-        preparado = true;
-        m_catalogo = CatalogoDocumentoMidia::deElementos(m_elementos);
-        m_parametros = RetornaParametrosGrafiaCodigo(m_docParametros, m_catalogo.NM_ARQUIVO);
-        visibilidadeViaNodo(alvo, nomesPrimeiroItem);
-        for (int i = 0; i < nCampos; ++i)
-            visivel[size_t(i)] = alvo.campo(i).visivel;
-        io.status(QStringLiteral("Carregando dados da mídia selecionada..."));
-        const qint64 declarados =
-            m_elementos.value(QStringLiteral("dados/parametrosEstoque/quantidadeRegistros")).toLongLong();
-        maximoProgresso = std::max<qint64>(declarados + 2, 0);
-    };
-    auto aplicaFinalidadeUmaVez = [&]() {
-        if (finalidadeAplicada)
-            return;
-        finalidadeAplicada = true;
-        const QString codigo = m_catalogo.finaModa();
-        resultadoFinalidade = camposVisiveisDoCatalogo(alvo, codigo);
-        aplicaFinalidade(alvo, codigo);
-        // The columns are those the document carries.
-        visibilidadeViaNodo(alvo, nomesPrimeiroItem);
-    };
-    // The field of a child element of an item by its name, -1 when the
-    // table has none.
-    auto indicePorNomeFilho = [&indicePorNome](const QString &nome) {
-        auto it = indicePorNome.constFind(nome);
-        if (it == indicePorNome.constEnd())
-            it = indicePorNome.constFind(nome.toUpper());
-        return it == indicePorNome.constEnd() ? -1 : *it;
-    };
-    CacheNomesFilhos cacheNomes;
-
-    // One pass over the document with either reader (see LeitorQt and
-    // LeitorRapido): the same tokens give the same load.
-    auto percorre = [&](auto &xml, auto &filhos) {
-        Tabela::Carga carga(alvo);
-        auto gravaItem = [&]() {
-            carga.novaLinha();
-            qint64 nr = 0;
-            for (size_t k = 0; k < filhos.size(); ++k) {
-                const auto &f = filhos[k];
-                const int i = cacheNomes.indice(k, f, indicePorNomeFilho);
-                if (i < 0 || !visivel[size_t(i)])
-                    continue;
-                const Campo &c = alvo.campo(i);
-                if (tipoNumerico(c.tipo)) {
-                    const std::optional<Decimal> d = decimalDoFilho(f);
-                    const Decimal valor = d ? *d : Decimal();
-                    if (c.tipo == TipoCampo::Inteiro) {
-                        const qint64 inteiro = qRound64(valor.paraDouble());
-                        carga.defineInteiro(i, inteiro);
-                        if (i == nrRegistro)
-                            nr = inteiro;
-                    } else {
-                        carga.defineReal(i, valor.paraDouble());
-                    }
-                    somas[size_t(i)] += valor;
-                    somado[size_t(i)] = true;
-                } else if (c.tipo == TipoCampo::Texto) {
-                    carga.defineTexto(i, textoDoFilho(f));
-                } else {
-                    carga.defineTextoConvertido(i, textoDoFilho(f));
-                }
-            }
-            if (nrRegistro >= 0 && nr <= 0)
-                carga.defineInteiro(nrRegistro, ++sequencial);
-        };
-        // Any other child of dados: its children (or its own text) are kept
-        // by path, the first value of a path winning.
-        auto guardaElementos = [&](const QString &nome) {
-            const QString base = caminhoAtual(nome);
-            if (filhos.empty())
-                m_elementos.insert(base, textoProprio);
-            for (const auto &f : filhos) {
-                const QString c = base + QLatin1Char('/') + nomeDoFilho(f);
-                if (!m_elementos.contains(c))
-                    m_elementos.insert(c, textoDoFilho(f));
-            }
-        };
-        auto avisaProgresso = [&](int indice) {
-            io.progresso(indice, std::max<qint64>(maximoProgresso, indice));
-            if (ConfirmaCancelamento(io))
-                cancelado = true;
-        };
-
-        while (!xml.atEnd() && !cancelado) {
-            switch (xml.proximo()) {
-            case Marca::Doctype:
-                xml.recusaDoctype();
-                break;
-            case Marca::Inicio: {
-                const QString nome = xml.nome();
-                if (emDados && pilha.size() == 2) {
-                    // A child of dados.
-                    const int indice = m_filhosDados++;
-                    if (indice == 1)
-                        segundoFilho = nome;
-                    if (indice >= 2) {
-                        xml.leFilhos(int(pilha.size()) + 1, filhos, textoProprio);
-                        if (xml.erro())
-                            break;
-                        if (indice == 2) {
-                            for (const auto &f : filhos)
-                                nomesPrimeiroItem << nomeDoFilho(f);
-                            prepara();
-                        } else if (indice == 3) {
-                            aplicaFinalidadeUmaVez();
-                        }
-                        if (nome == QLatin1String("registro"))
-                            gravaItem();
-                        else
-                            guardaElementos(nome);
-                        if (indice % std::max(1, m_opcoes.passoProgresso) == 0)
-                            avisaProgresso(indice);
-                        break;
-                    }
-                }
-                if (pilha.size() >= ProfundidadeMaximaDocumento) {
-                    xml.recusaProfundidade();
-                    break;
-                }
-                if (!pilha.isEmpty())
-                    pilha.last().temFilhos = true;
-                if (pilha.size() == 1 && !dadosVisto && nome == QLatin1String("dados")
-                    && pilha.first().nome == QLatin1String("arquivo")) {
-                    dadosVisto = true;
-                    emDados = true;
-                }
-                pilha.append(Nivel{nome, QString(), false});
-                break;
-            }
-            case Marca::Texto:
-                if (!pilha.isEmpty())
-                    xml.acrescentaTexto(pilha.last().texto);
-                break;
-            case Marca::Fim: {
-                if (pilha.isEmpty())
-                    break;
-                const Nivel n = pilha.takeLast();
-                if (emDados && pilha.size() == 1)
-                    emDados = false;
-                if (!n.temFilhos && !pilha.isEmpty()) {
-                    const QString c = caminhoAtual(n.nome);
-                    if (!m_elementos.contains(c))
-                        m_elementos.insert(c, n.texto);
-                }
-                break;
-            }
-            default:
-                break;
-            }
-            if (xml.erro())
-                break;
-        }
-    };
-
-    // Documents in the layout this program writes go through the purpose-built
-    // reader; any other document (and any that is not well-formed, or carries
-    // a DOCTYPE) through QXmlStreamReader, which words the refusal.
-    LeitorDeclaracao declaracao(m_documento);
-    if (m_opcoes.leitorDeclaracao && declaracao.aceito()) {
-        LeitorRapido leitor{declaracao};
-        std::vector<FilhoBruto> filhos;
-        percorre(leitor, filhos);
-    } else {
-        QXmlStreamReader xml;
-        // The reader decodes ISO-8859-1 itself; bytes 0x80-0x9F of a document
-        // written in the Windows code page need the Windows-1252 reading. Bytes
-        // are read through a buffer device, in blocks, so the reader keeps no
-        // second copy of the whole document.
-        QBuffer dispositivo;
-        const bool latina = CodificacaoLatina(CodificacaoDeclarada(m_documento));
-        if (latina && temBytesC1(m_documento)) {
-            xml.addData(TextoDoDocumento(m_documento));
-        } else {
-            dispositivo.setData(m_documento);
-            dispositivo.open(QIODevice::ReadOnly);
-            xml.setDevice(&dispositivo);
-        }
-        LeitorQt leitor{xml};
-        std::vector<Filho> filhos;
-        percorre(leitor, filhos);
-
-        if (xml.hasError()) {
-            const QString erro = descricaoErroLeitura(xml);
-            alvo.esvazia();
-            totais.esvazia();
-            m_elementos.clear();
-            m_documento.clear();
-            encerraCarga(alvo, nrRegistro, io);
-            io.mensagem(erro, QString(), TipoMensagem::Erro);
-            return Resultado::Falha;
-        }
-    }
-
-    if (!preparado)
-        prepara();
-    // A document of at most three children of dados never reaches the
-    // purpose check (its message comes first).
-    m_catalogo = CatalogoDocumentoMidia::deElementos(m_elementos);
-    if (m_filhosDados > 3)
-        aplicaFinalidadeUmaVez();
-
-    gravaLinhaTotais(totais, alvo, somas, somado);
-    alvo.primeiro();
-
-    const QString nomeArquivo =
-        m_elementos.value(QStringLiteral("dados/") + segundoFilho + QStringLiteral("/nomeArquivo"));
-    if (m_filhosDados <= 3)
-        io.mensagem(mensagemSemRegistros(nomeArquivo), QString(), TipoMensagem::Erro);
-    else if (resultadoFinalidade < 0)
-        io.mensagem(mensagemFinalidade(nomeArquivo), QString(), TipoMensagem::Erro);
-
-    Resultado r = Resultado::Ok;
-    if (cancelado) {
-        io.status(QStringLiteral("Tarefa cancelada pelo usuário!"));
-        r = Resultado::Cancelado;
-    } else {
-        GeraVisaoTextoDadosEstoque();
-        io.status(QStringLiteral("Processos complementares em andamento. Aguarde..."));
-    }
-    encerraCarga(alvo, nrRegistro, io);
-    return r;
+    const int nrRegistro = alvo.indiceCampo(QStringLiteral("NR_REGISTRO"));
+    esvaziaParaCarga(alvo, m_dados.cdsTotais, nrRegistro);
+    CargaDocumento carga(*this, alvo, nrRegistro);
+    return carga.carrega();
 }
 
 // ---------------------------------------------------------------------------

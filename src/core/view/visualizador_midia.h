@@ -191,6 +191,8 @@ public:
     DadosRelatorioProtocolo DadosRelatorio() const;
 
 private:
+    class CargaDocumento;  // one load of the document, step by step
+
     struct Coluna
     {
         int campo = -1;

@@ -221,6 +221,30 @@ TEST(RegrasEmpresa, InsercaoCanceladaEPostadaNoCadastro)
                                    {E::LimpaEmpresaSelecionada, 0, {}}}));
 }
 
+// A posted company is written to the company file at once; right after the
+// write the window is asked to refresh the list line of its company. Without
+// a writer there is nothing to refresh.
+TEST(RegrasEmpresa, PostagemGravaEDepoisPedeALinhaDaLista)
+{
+    for (const bool comGravacao : {true, false}) {
+        SCOPED_TRACE(comGravacao);
+        Ambiente a;
+        preencheCadastro(a);
+        QStringList passos;
+        if (comGravacao)
+            a.regras.gravaArquivoEmpresas = [&](Tabela &t) { passos << "grava " + t.texto("NM_EMPRESA"); };
+        a.regras.aoEfeito = [&](const EfeitoTela &e) {
+            if (e.tipo == E::AtualizaLinhaListaEmpresas)
+                passos << "linha";
+        };
+        Tabela &c = a.dm.cdsEmpresas;
+        ASSERT_TRUE(c.acrescenta());
+        c.defineTexto("NM_EMPRESA", "EMPRESA X");
+        ASSERT_TRUE(c.posta());
+        EXPECT_EQ(passos, comGravacao ? QStringList({"grava EMPRESA X", "linha"}) : QStringList());
+    }
+}
+
 TEST(RegrasEmpresa, TextosDerivadosDasListasDoCadastro)
 {
     struct Caso

@@ -181,9 +181,10 @@ TEST(ListaEmpresas, GeraListaSelecionaPosListEmp)
     for (const C &c : casos) {
         Ambiente a(c.posListEmp);
         Sessao &s = *a.s;
-        GeraListaEmpresas(s);
-        ASSERT_EQ(s.ListBoxEmpresas.linhas.size(), 3) << c.posListEmp;
-        EXPECT_EQ(s.ListBoxEmpresas.selecionada, c.linha) << c.posListEmp;
+        const ListaEmpresasGerada g = GeraListaEmpresas(s);
+        ASSERT_EQ(g.lista.linhas.size(), 3) << c.posListEmp;
+        EXPECT_EQ(g.lista.selecionada, c.linha) << c.posListEmp;
+        EXPECT_TRUE(g.localizada) << c.posListEmp;
         EXPECT_EQ(s.dm.cdsEmpresas.inteiro("ID"), c.id) << c.posListEmp;
         EXPECT_EQ(s.config.PosListEmp(), c.linha) << c.posListEmp;
         EXPECT_TRUE(s.ConsiderarProcedimento);
@@ -192,10 +193,8 @@ TEST(ListaEmpresas, GeraListaSelecionaPosListEmp)
 
     // A selected line keeps its position when the list is rebuilt.
     Ambiente a(0);
-    GeraListaEmpresas(*a.s);
-    a.s->ListBoxEmpresas.selecionada = 1;
-    GeraListaEmpresas(*a.s);
-    EXPECT_EQ(a.s->ListBoxEmpresas.selecionada, 1);
+    ASSERT_EQ(GeraListaEmpresas(*a.s).lista.selecionada, 0);
+    EXPECT_EQ(GeraListaEmpresas(*a.s, 1).lista.selecionada, 1);
     EXPECT_EQ(a.s->dm.cdsEmpresas.inteiro("ID"), 2);
 }
 
@@ -205,7 +204,7 @@ TEST(ListaEmpresas, CliqueLocalizaRegistroEGuardaPosicao)
     Sessao &s = *a.s;
     QList<bool> catalogo;
     s.ganchos.atualizaCatalogoMidias = [&](bool localizada) { catalogo << localizada; };
-    GeraListaEmpresas(s);
+    ListaEmpresas lista = GeraListaEmpresas(s).lista;
     s.ErroDadosEmpresa = true;
     s.defineConsiderarProcedimento(false);
 
@@ -228,8 +227,8 @@ TEST(ListaEmpresas, CliqueLocalizaRegistroEGuardaPosicao)
          "Forma apuração: 1 - Simples Nacional     Finalidade: 2 - Restituição Estoque-ST/FEM     ", 2, 1, -1, -1},
     };
     for (const C &c : casos) {
-        s.ListBoxEmpresas.selecionada = c.linha;
-        const LocalizacaoEmpresa l = LocalizaRegistroEmpresa(s);
+        lista.selecionada = c.linha;
+        const LocalizacaoEmpresa l = LocalizaRegistroEmpresa(s, lista);
         EXPECT_TRUE(l.localizada) << c.id;
         EXPECT_EQ(s.dm.cdsEmpresas.inteiro("ID"), c.id);
         EXPECT_EQ(s.config.PosListEmp(), c.linha);
@@ -245,10 +244,10 @@ TEST(ListaEmpresas, CliqueLocalizaRegistroEGuardaPosicao)
     }
 
     // A line whose record is gone: nothing located, the line is cleared.
-    s.ListBoxEmpresas.linhas[0].replace(13, 9, "       99");
-    s.ListBoxEmpresas.selecionada = 0;
+    lista.linhas[0].replace(13, 9, "       99");
+    lista.selecionada = 0;
     catalogo.clear();
-    const LocalizacaoEmpresa l = LocalizaRegistroEmpresa(s);
+    const LocalizacaoEmpresa l = LocalizaRegistroEmpresa(s, lista);
     EXPECT_FALSE(l.localizada);
     EXPECT_EQ(s.stEmpresaSelecionada, "");
     EXPECT_EQ(l.perfilEmpresa, "");
@@ -256,11 +255,58 @@ TEST(ListaEmpresas, CliqueLocalizaRegistroEGuardaPosicao)
     EXPECT_EQ(s.config.PosListEmp(), 0);
 }
 
+// After the company file is written the selected line shows its record
+// again; the other lines, a list without selection and a line whose record is
+// gone stay as they are.
+TEST(ListaEmpresas, LinhaSelecionadaMostraORegistroGravado)
+{
+    Ambiente a(0);
+    Sessao &s = *a.s;
+    const ListaEmpresas antes = GeraListaEmpresas(s, 1).lista;
+    ASSERT_EQ(antes.linhas.size(), 3);
+    Tabela &t = s.dm.cdsEmpresas;
+    const int id = IdDaLinhaListaEmpresas(antes.linhaSelecionada());
+    ASSERT_TRUE(t.localiza("ID", id));
+    t.defineEventosAtivos(false);
+    t.edita();
+    t.defineTexto("NM_EMPRESA", "NOME NOVO DA EMPRESA");
+    t.posta();
+    t.defineEventosAtivos(true);
+    t.primeiro();
+    const QString nova = RetornaItemApuracaoEmpresas(t.registro(t.procura({"ID"}, {QVariant(qint64(id))})));
+    ASSERT_TRUE(nova.contains("NOME NOVO DA EMPRESA"));
+
+    struct C
+    {
+        const char *nome;
+        std::function<void(ListaEmpresas &)> prepara;
+        std::function<QStringList(const ListaEmpresas &)> esperadas;
+    };
+    const C casos[] = {
+        {"selected line", [](ListaEmpresas &) {},
+         [&](const ListaEmpresas &l) { QStringList r = l.linhas; r[1] = nova; return r; }},
+        {"no line selected", [](ListaEmpresas &l) { l.selecionada = -1; },
+         [](const ListaEmpresas &l) { return l.linhas; }},
+        {"record gone", [](ListaEmpresas &l) { l.linhas[1].replace(13, 9, "       99"); },
+         [](const ListaEmpresas &l) { return l.linhas; }},
+    };
+    for (const C &c : casos) {
+        ListaEmpresas lista = antes;
+        c.prepara(lista);
+        const QStringList esperadas = c.esperadas(lista);
+        const int selecionada = lista.selecionada;
+        AtualizaLinhaSelecionadaListaEmpresas(lista, t);
+        EXPECT_EQ(lista.linhas, esperadas) << c.nome;
+        EXPECT_EQ(lista.selecionada, selecionada) << c.nome;
+    }
+}
+
 TEST(ListaEmpresas, AtualizarEstaLista)
 {
     Ambiente a(0);
-    EXPECT_TRUE(AtualizaListaEmpresas(*a.s));
+    const std::optional<ListaEmpresasGerada> g = AtualizaListaEmpresas(*a.s, -1);
+    ASSERT_TRUE(g);
     EXPECT_EQ(a.ui.mensagens(), QStringList{"Lista de empresas atualizada com sucesso"});
-    EXPECT_EQ(a.s->ListBoxEmpresas.linhas.size(), 3);
+    EXPECT_EQ(g->lista.linhas.size(), 3);
 
 }

@@ -113,6 +113,7 @@ struct Ambiente
     PastaTemporaria pasta;
     InteracaoRoteirizada ui;
     std::unique_ptr<Sessao> s;
+    ListaEmpresas lista;  // the company list, as the window keeps it
     QStringList chamadas; // hooks called, in order
 
     Ambiente()
@@ -121,7 +122,7 @@ struct Ambiente
         QFile::setPermissions(pasta.arquivo("Empresas.txt"), QFile::ReadOwner | QFile::WriteOwner);
         s = std::make_unique<Sessao>(Pastas(pasta.caminho()), ui);
         RecuperaBackupEmpresa(*s);
-        GeraListaEmpresas(*s);
+        lista = GeraListaEmpresas(*s).lista;
         GanchosEmpresas &g = s->ganchos;
         g.gravaEstoque = [this] { chamadas << "gravaEstoque"; };
         g.recuperaParametrosXml = [this] { chamadas << "recuperaParametrosXml"; };
@@ -153,12 +154,12 @@ struct Ambiente
 
     ResultadoSelecaoEmpresa seleciona(int id)
     {
-        for (int i = 0; i < s->ListBoxEmpresas.linhas.size(); ++i)
-            if (IdDaLinhaListaEmpresas(s->ListBoxEmpresas.linhas.at(i)) == id)
-                s->ListBoxEmpresas.selecionada = i;
+        for (int i = 0; i < lista.linhas.size(); ++i)
+            if (IdDaLinhaListaEmpresas(lista.linhas.at(i)) == id)
+                lista.selecionada = i;
         chamadas.clear();
         ui.limpa();
-        return ListBoxEmpresasDblClick(*s);
+        return ListBoxEmpresasDblClick(*s, lista);
     }
 
     QString csv(const QString &base) const { return s->pastas.DirCSV() + "/" + base + ".csv"; }
@@ -320,7 +321,7 @@ TEST(SelecaoEmpresa, VerificacaoBasicaFalhaNaoSeleciona)
     t.edita();
     t.defineTexto("CD_IE", "9876543210062");
     t.posta();
-    GeraListaEmpresas(s);
+    a.lista = GeraListaEmpresas(s, a.lista.selecionada).lista;
     const ResultadoSelecaoEmpresa r = a.seleciona(2);
     EXPECT_EQ(a.ui.mensagens(), QStringList{"Válidações prévias: \n\nInscrição inválida!\n"});
     EXPECT_TRUE(s.ErroBasicoEmpresa);

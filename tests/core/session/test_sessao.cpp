@@ -59,11 +59,11 @@ TEST(Sessao, AmbienteDasEmpresasAlteraASessao)
     EXPECT_TRUE(s.cadastro.regrasAtivas);
 
     a.MaiorID = 41;
-    a.ListBoxEmpresas.linhas = QStringList{"linha"};
+    a.UltimaIeSelecionada = QStringLiteral("1234567890179-1");
     a.stEmpresaSelecionada = QStringLiteral("ID 1 - ção");
     a.JanelaPrincipalAtiva = false;
     EXPECT_EQ(s.regras.MaiorID, 41);
-    EXPECT_EQ(s.ListBoxEmpresas.linhas, QStringList{"linha"});
+    EXPECT_EQ(s.UltimaIeSelecionada, QStringLiteral("1234567890179-1"));
     EXPECT_EQ(s.stEmpresaSelecionada, QStringLiteral("ID 1 - ção"));
     EXPECT_FALSE(s.regras.tela.janelaPrincipalAtiva);
     EXPECT_EQ(&a.ui(), &ui);
