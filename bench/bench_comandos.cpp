@@ -14,7 +14,14 @@
 //
 // For each: wall time (ms), CPU time (user + system, ms), the ratio of both
 // to gzip -9 and the peak resident memory of the process (ru_maxrss from
-// wait4, MB). Goals: gerar <= 1.25 x gzip -9, validar <= 0.3 x,
+// wait4, MB). gerar and validar also report their phases (QUORVEL_FASES):
+// `_inicio_ms` (main up to the command), `_abertura_ms` (NCM and FEM tables,
+// company selection: stock load and the earlier document's parameters),
+// `_verificacao_ms` or `_geracao_ms` (the mode-2 check; the generation from
+// company check to media file) and `_fim_ms` (the rest of the wall time:
+// process start and exit), and `_cpu_principal_ms` / `_razao_cpu_principal`:
+// the CPU time of the command's main thread alone (what its wall time is
+// when the work it hands to a second thread has a core of its own). Goals: gerar <= 1.25 x gzip -9, validar <= 0.3 x,
 // ver <= 0.6 x, each under 250 MB. The machine may be shared: CPU ratios
 // are the steadier ones.
 //
@@ -45,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quorvel;
@@ -65,6 +73,10 @@ struct Medida
     double paredeMs = 0;
     double cpuMs = 0;
     double picoMB = 0;
+    // The phases the command reported (QUORVEL_FASES): name -> ms.
+    std::vector<std::pair<std::string, double>> fases;
+    // The CPU time of its main thread alone (ms; 0 when not reported).
+    double cpuPrincipalMs = 0;
 };
 
 double agoraMs()
@@ -75,8 +87,8 @@ double agoraMs()
 }
 
 // Runs `programa` with `argumentos`, standard output to `saida` (a file) and
-// standard error to /dev/null; the child's own times and peak memory come
-// from wait4.
+// standard error to `saida` + ".err"; the child's own times and peak memory
+// come from wait4, its phases from the "fase NOME_ms=X" lines it printed.
 Medida executa(const QString &programa, const QStringList &argumentos, const QString &saida)
 {
     std::vector<std::string> textos;
@@ -88,6 +100,7 @@ Medida executa(const QString &programa, const QStringList &argumentos, const QSt
         argv.push_back(t.data());
     argv.push_back(nullptr);
     const std::string destino = QFile::encodeName(saida).toStdString();
+    const std::string destinoErros = destino + ".err";
 
     Medida m;
     const double inicio = agoraMs();
@@ -96,7 +109,7 @@ Medida executa(const QString &programa, const QStringList &argumentos, const QSt
         return m;
     if (pid == 0) {
         const int out = open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open("/dev/null", O_WRONLY);
+        const int err = open(destinoErros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0)
             _exit(126);
         dup2(out, 1);
@@ -114,6 +127,18 @@ Medida executa(const QString &programa, const QStringList &argumentos, const QSt
     m.picoMB = double(u.ru_maxrss) / 1024.0;
     m.codigo = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     m.ok = m.codigo == 0;
+    QFile erros(QFile::decodeName(QByteArray::fromStdString(destinoErros)));
+    if (erros.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &linha : erros.readAll().split('\n')) {
+            if (linha.startsWith("cpu principal_ms="))
+                m.cpuPrincipalMs = linha.mid(17).toDouble();
+            if (!linha.startsWith("fase "))
+                continue;
+            const qsizetype igual = linha.indexOf("_ms=");
+            if (igual > 5)
+                m.fases.emplace_back(linha.mid(5, igual - 5).toStdString(), linha.mid(igual + 4).toDouble());
+        }
+    }
     return m;
 }
 
@@ -232,10 +257,27 @@ void publica(benchmark::State &state, const char *nome, const Medida &m, const M
         state.counters[n + "_razao"] = m.paredeMs / gzip.paredeMs;
     if (gzip.cpuMs > 0)
         state.counters[n + "_razao_cpu"] = m.cpuMs / gzip.cpuMs;
+    // Phases: process start to the command, each phase the command reports,
+    // and what is left of the wall time (the end of the process).
+    double soma = 0;
+    for (const auto &[fase, ms] : m.fases) {
+        state.counters[n + "_" + fase + "_ms"] = ms;
+        soma += ms;
+    }
+    if (!m.fases.empty())
+        state.counters[n + "_fim_ms"] = m.paredeMs - soma;
+    // The main thread's CPU time: what the wall time is when the work done
+    // beside it has a core of its own.
+    if (m.cpuPrincipalMs > 0) {
+        state.counters[n + "_cpu_principal_ms"] = m.cpuPrincipalMs;
+        if (gzip.cpuMs > 0)
+            state.counters[n + "_razao_cpu_principal"] = m.cpuPrincipalMs / gzip.cpuMs;
+    }
 }
 
 void BM_ComandosComoProcessos(benchmark::State &state)
 {
+    qputenv("QUORVEL_FASES", "1");
     const int itens = quantidadeItens();
     Pasta p(itens);
     if (!p.erro.isEmpty()) {

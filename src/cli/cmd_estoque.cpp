@@ -17,6 +17,7 @@
 //                             error lines); exit 1 when there is any error
 
 #include "comando.h"
+#include "fases.h"
 #include "sessao_cli.h"
 
 
@@ -165,7 +166,9 @@ int validar(Contexto &ctx)
     const auto s = AbreEmpresa(ctx, ctx.args.at(0), true, codigo);
     if (!s)
         return codigo;
+    marcaFase("abertura");
     const ResultadoValidacaoEstoque r = ValidaEstoqueDaSessao(*s);
+    marcaFase("verificacao");
     for (const QString &linha : s->slErros)
         *ctx.out << linha << '\n';
     ctx.out->flush();

@@ -10,6 +10,7 @@
 // generated (exit 3).
 
 #include "comando.h"
+#include "fases.h"
 #include "sessao_cli.h"
 
 #include "session/ligacoes.h"
@@ -40,8 +41,10 @@ int gerar(Contexto &ctx)
     const auto s = AbreEmpresa(ctx, args.at(0), true, codigo);
     if (!s)
         return codigo;
+    marcaFase("abertura");
     DefineGerarSemMovimento(*s, semMovimento);
     const ResultadoGeracao r = GeraEnvioDaSessao(*s);
+    marcaFase("geracao");
     switch (r.desfecho) {
     case DesfechoGeracao::Gravada: {
         *ctx.out << QDir::toNativeSeparators(s->ParametrosEstoque.ArquivoEstoque_Xml) << '\n'

@@ -6,6 +6,7 @@
 // standard error in Portuguese. Exit codes: see comando.h.
 
 #include "comando.h"
+#include "fases.h"
 
 #include "base/versao.h"
 
@@ -14,6 +15,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace quorvel;
 using namespace quorvel::cli;
@@ -40,15 +43,39 @@ static void filtraAvisosDoQt(QtMsgType tipo, const QMessageLogContext &contexto,
     manipuladorPadrao(tipo, contexto, texto);
 }
 
+// Commands that never paint (no report, no viewer, no transmission) run on a
+// plain core application: the graphical one loads a platform plugin and the
+// font database at start and tears them down at exit.
+static bool comandoSemPintura(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--dir") == 0) {
+            ++i;
+            continue;
+        }
+        if (a[0] == '-')
+            continue;
+        return std::strcmp(a, "validar") == 0 || std::strcmp(a, "gerar") == 0;
+    }
+    return false;
+}
+
 int main(int argc, char *argv[])
 {
+    marcaFase(nullptr);
     manipuladorPadrao = qInstallMessageHandler(filtraAvisosDoQt);
     // The protocol report paints its PDF, which needs the graphical
     // application; without a display it runs on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> aplicacao;
+    if (comandoSemPintura(argc, argv))
+        aplicacao = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        aplicacao = std::make_unique<QGuiApplication>(argc, argv);
+    QCoreApplication &app = *aplicacao;
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
 
     QTextStream out(stdout);
@@ -107,8 +134,10 @@ int main(int argc, char *argv[])
     const auto it = comandos().find(nomeComando);
     if (it == comandos().end())
         return ctx.uso(QStringLiteral("comando desconhecido: ") + nomeComando);
+    marcaFase("inicio");
     const int r = it->second.executa(ctx);
     out.flush();
     err.flush();
+    informaCpuDaLinhaPrincipal();
     return r;
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QThread>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -230,27 +232,13 @@ private:
 
 } // namespace
 
-QByteArray SerializaTabela(const Tabela &tabela)
+namespace {
+
+// The rows [de, ate) of the table (stored order) in the file's row form.
+void serializaLinhas(const Tabela &tabela, const std::vector<TipoCampo> &tipos, int de, int ate, EscritorRapido &e)
 {
-    EscritorRapido e(1024 + qsizetype(tabela.quantidadeTotal()) * tabela.quantidadeCampos() * 9);
-    e.bytes(kAssinatura, sizeof kAssinatura);
-    e.valor<quint16>(VersaoArquivoTabela);
-    e.valor<quint16>(0);
-    e.valor<quint64>(0); // total size, patched below
-    const int n = tabela.quantidadeCampos();
-    e.valor<quint32>(quint32(n));
-    std::vector<TipoCampo> tipos;
-    for (const Campo &c : tabela.campos()) {
-        const QByteArray nome = c.nome.toUtf8();
-        e.u8(quint8(c.tipo));
-        e.valor<quint32>(quint32(c.tamanhoEfetivo()));
-        e.valor<quint16>(quint16(nome.size()));
-        e.bytes(nome.constData(), nome.size());
-        tipos.push_back(c.tipo);
-    }
-    const int linhas = tabela.quantidadeTotal();
-    e.valor<quint64>(quint64(linhas));
-    for (int l = 0; l < linhas; ++l) {
+    const int n = int(tipos.size());
+    for (int l = de; l < ate; ++l) {
         const Registro r = tabela.registroArmazenado(l);
         for (int f = 0; f < n; ++f) {
             if (r.nulo(f)) {
@@ -273,10 +261,83 @@ QByteArray SerializaTabela(const Tabela &tabela)
             }
         }
     }
-    const quint64 total = quint64(e.tamanho()) + kTamanhoCrc;
+}
+
+uLong crcDe(const char *dados, qsizetype tamanho)
+{
+    return crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(dados), z_size_t(tamanho));
+}
+
+} // namespace
+
+QByteArray SerializaTabela(const Tabela &tabela)
+{
+    return SerializaTabela(tabela, 8192);
+}
+
+QByteArray SerializaTabela(const Tabela &tabela, int linhasParaDividir)
+{
+    const int linhas = tabela.quantidadeTotal();
+    const qsizetype porLinha = qsizetype(tabela.quantidadeCampos()) * 9;
+    // From `linhasParaDividir` rows on, the second half of the rows (and its
+    // CRC) is made on another thread; the halves are joined and the CRCs
+    // combined, so the bytes are those of one pass.
+    const bool emDuas = linhas >= qMax(2, linhasParaDividir) && QThread::idealThreadCount() > 1;
+    const int metade = emDuas ? linhas / 2 : linhas;
+    EscritorRapido segunda(emDuas ? 64 + (linhas - metade) * porLinha : 0);
+    uLong crcSegunda = 0;
+    bool segundaFeita = false;
+    std::vector<TipoCampo> tipos;
+    for (const Campo &c : tabela.campos())
+        tipos.push_back(c.tipo);
+    std::thread outra;
+    if (emDuas)
+        outra = std::thread([&]() {
+            try {
+                serializaLinhas(tabela, tipos, metade, linhas, segunda);
+                crcSegunda = crcDe(segunda.dados(), segunda.tamanho());
+                segundaFeita = true;
+            } catch (...) {
+                // Written below on this thread.
+            }
+        });
+
+    // Room for the whole file from the start (as one pass makes it), so that
+    // joining the second half does not grow it again.
+    EscritorRapido e(1024 + qsizetype(linhas) * porLinha);
+    e.bytes(kAssinatura, sizeof kAssinatura);
+    e.valor<quint16>(VersaoArquivoTabela);
+    e.valor<quint16>(0);
+    e.valor<quint64>(0); // total size, patched below
+    const int n = tabela.quantidadeCampos();
+    e.valor<quint32>(quint32(n));
+    for (const Campo &c : tabela.campos()) {
+        const QByteArray nome = c.nome.toUtf8();
+        e.u8(quint8(c.tipo));
+        e.valor<quint32>(quint32(c.tamanhoEfetivo()));
+        e.valor<quint16>(quint16(nome.size()));
+        e.bytes(nome.constData(), nome.size());
+    }
+    e.valor<quint64>(quint64(linhas));
+    serializaLinhas(tabela, tipos, 0, metade, e);
+    qsizetype tamanhoSegunda = 0;
+    if (emDuas) {
+        outra.join();
+        if (!segundaFeita) {
+            segunda = EscritorRapido(0);
+            serializaLinhas(tabela, tipos, metade, linhas, segunda);
+            crcSegunda = crcDe(segunda.dados(), segunda.tamanho());
+        }
+        tamanhoSegunda = segunda.tamanho();
+    }
+    const quint64 total = quint64(e.tamanho() + tamanhoSegunda) + kTamanhoCrc;
     const quint64 totalLe = qToLittleEndian(total);
     std::memcpy(e.dados() + 12, &totalLe, sizeof totalLe);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(e.dados()), uInt(e.tamanho()));
+    uLong crc = crcDe(e.dados(), e.tamanho());
+    if (emDuas) {
+        crc = crc32_combine(crc, crcSegunda, z_off_t(tamanhoSegunda));
+        e.bytes(segunda.dados(), tamanhoSegunda);
+    }
     e.valor<quint32>(quint32(crc));
     return e.resultado();
 }

@@ -41,6 +41,9 @@ constexpr quint16 VersaoArquivoTabela = 1;
 
 // The bytes of the file for `tabela`.
 QByteArray SerializaTabela(const Tabela &tabela);
+// The same bytes; from `linhasParaDividir` rows on (with a second core) the
+// second half of the rows is written on another thread.
+QByteArray SerializaTabela(const Tabela &tabela, int linhasParaDividir);
 
 // Writes `tabela` to `caminho` atomically (QSaveFile: the old file stays
 // until the new one is complete). False with a Portuguese message on failure.

@@ -10,6 +10,7 @@
 #include "registry/validacao_empresa.h"
 #include "stock/adaptadores_tabela.h"
 #include "stock/arquivo_estoque.h"
+#include "stock/validacao_estoque.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "util/codificacao.h"
 #include "util/gravacao_segura.h"
@@ -139,20 +140,20 @@ void preparaTabelaNcm(const GanchosGeracao &g)
 
 // The item rules in mode 2 over the rows of the stock table: the field names
 // and the plan of the checks are made at the first item, once for the whole
-// pass; titles are read at each item.
+// pass, and the items are checked ahead on two threads (see
+// VerificacaoAntecipadaItens); titles are read at each item.
 class VerificacaoDosItens
 {
 public:
     VerificacaoDosItens(Tabela &estoque, const ContextoRegrasItem &regras, bool tituloDescritivo)
         : m_estoque(estoque)
         , m_campos(estoque, tituloDescritivo)
-        , m_item(estoque)
         , m_regras(comCampos(regras, m_campos))
-        , m_verificador(2, m_item, m_regras)
+        , m_verificador(estoque, m_regras)
     {
     }
     const Tabela &estoque() const { return m_estoque; }
-    void verifica(QStringList &erros) { m_verificador.verifica(erros); }
+    void verifica(int posicao, QStringList &erros) { m_verificador.verifica(posicao, erros); }
 
 private:
     static ContextoRegrasItem comCampos(ContextoRegrasItem regras, const CamposDaFinalidade &campos)
@@ -163,9 +164,8 @@ private:
 
     Tabela &m_estoque;
     CamposDaFinalidadeTabela m_campos;
-    RegistroItemTabela m_item;
     ContextoRegrasItem m_regras;
-    VerificadorItens m_verificador;
+    VerificacaoAntecipadaItens m_verificador;
 };
 
 // The check the item pass runs on each row: the stand-in when given, else the
@@ -175,12 +175,12 @@ std::function<void(Tabela &, int, QStringList &)> verificacaoDosItens(const Ganc
     if (g.validaItem || !g.regrasItem)
         return g.validaItem;
     auto verificacao = std::make_shared<std::unique_ptr<VerificacaoDosItens>>();
-    return [verificacao, regras = *g.regrasItem, titulo = g.tituloDescritivo](Tabela &estoque, int,
+    return [verificacao, regras = *g.regrasItem, titulo = g.tituloDescritivo](Tabela &estoque, int posicao,
                                                                              QStringList &erros) {
         std::unique_ptr<VerificacaoDosItens> &v = *verificacao;
         if (!v || &v->estoque() != &estoque)
             v = std::make_unique<VerificacaoDosItens>(estoque, regras, titulo);
-        v->verifica(erros);
+        v->verifica(posicao, erros);
     };
 }
 

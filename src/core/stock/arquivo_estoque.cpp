@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QThread>
 #include <QVarLengthArray>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -231,6 +234,64 @@ Botao ConfirmaGravacaoAoFechar(AmbienteEstoque &amb)
 // Reading
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// divideLinhas over a part of a text (without copying the part first).
+QStringList divideLinhasDe(QStringView texto)
+{
+    QStringList linhas;
+    qsizetype inicio = 0;
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        linhas << texto.mid(inicio, i - inicio).toString();
+        if (c == QLatin1Char('\r') && i + 1 < n && texto.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n)
+        linhas << texto.mid(inicio).toString();
+    return linhas;
+}
+
+} // namespace
+
+// divideLinhas of a long text in two halves, the second on another thread:
+// the text is cut after the first "\n" past its middle, where the lines of
+// the two parts, one after the other, are the lines of the whole.
+QStringList divideLinhasEmDuasMetades(const QString &texto)
+{
+    constexpr qsizetype kMinimo = qsizetype(1) << 20;
+    const qsizetype corte = texto.size() >= kMinimo ? texto.indexOf(QLatin1Char('\n'), texto.size() / 2) + 1 : 0;
+    if (corte <= 0 || corte >= texto.size() || QThread::idealThreadCount() < 2)
+        return divideLinhas(texto);
+    const QStringView segundaParte = QStringView(texto).mid(corte);
+    QStringList segunda;
+    bool feita = false;
+    std::thread outra([&]() {
+        try {
+            segunda = divideLinhasDe(segundaParte);
+            feita = true;
+        } catch (...) {
+            // Split below on this thread.
+        }
+    });
+    QStringList linhas;
+    try {
+        linhas = divideLinhasDe(QStringView(texto).left(corte));
+    } catch (...) {
+        outra.join();
+        throw;
+    }
+    outra.join();
+    if (!feita)
+        segunda = divideLinhasDe(segundaParte);
+    linhas.append(segunda);
+    return linhas;
+}
+
 bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *erro)
 {
     QFile arquivo(caminho);
@@ -246,7 +307,7 @@ bool LeLinhasArquivoTexto(const QString &caminho, QStringList &linhas, QString *
                     + QStringLiteral(" é grande demais para ser lido.");
         return false;
     }
-    QStringList lidas = divideLinhas(decodificaTexto(arquivo.readAll()));
+    QStringList lidas = divideLinhasEmDuasMetades(decodificaTexto(arquivo.readAll()));
     // The header, the items and perhaps an empty last line.
     while (!lidas.isEmpty() && lidas.constLast().trimmed().isEmpty())
         lidas.removeLast();
@@ -384,7 +445,8 @@ struct CamposPreenchidos
     }
 };
 
-void preencheFinalidade11(const LinhaCarregada &l, const CamposPreenchidos &c, int fatorBase, Tabela::Carga &carga)
+template <typename Destino>
+void preencheFinalidade11(const LinhaCarregada &l, const CamposPreenchidos &c, int fatorBase, Destino &carga)
 {
     if (c.bcSt < 0 || !l.vazio(c.bcSt))
         return;
@@ -400,7 +462,8 @@ void preencheFinalidade11(const LinhaCarregada &l, const CamposPreenchidos &c, i
         carga.defineReal(c.icmsSt, (bc * l.decimal(c.alq).porCento()).truncado(2).paraDouble());
 }
 
-void preencheFinalidade12(const LinhaCarregada &l, const CamposPreenchidos &c, Tabela::Carga &carga)
+template <typename Destino>
+void preencheFinalidade12(const LinhaCarregada &l, const CamposPreenchidos &c, Destino &carga)
 {
     if (c.fem < 0 || !l.vazio(c.fem))
         return;
@@ -439,6 +502,24 @@ void finalizaCarga(AmbienteEstoque &amb, Tabela &t, const QVector<bool> &obrigat
     t.habilitaControles();
     if (amb.interacao)
         amb.interacao->status(QStringLiteral("Concluído"));
+}
+
+// The file at `caminho` holds exactly `bytes` (compared a block at a time).
+bool arquivoTemOsBytes(const QString &caminho, const QByteArray &bytes)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size())
+        return false;
+    constexpr qint64 kBloco = qint64(1) << 20;
+    QByteArray bloco(int(kBloco), Qt::Uninitialized);
+    qint64 pos = 0;
+    while (pos < bytes.size()) {
+        const qint64 n = f.read(bloco.data(), qMin(kBloco, qint64(bytes.size()) - pos));
+        if (n <= 0 || std::memcmp(bloco.constData(), bytes.constData() + pos, size_t(n)) != 0)
+            return false;
+        pos += n;
+    }
+    return f.read(bloco.data(), 1) == 0;
 }
 
 // The binary snapshot loaded in place of the missing text file. One that
@@ -494,7 +575,8 @@ void preparaTabelaParaCarga(AmbienteEstoque &amb, Tabela &DataSet)
 // integers that are not whole) and unreadable dates become null; dashes
 // leave an NCM description. Numbers and the value type are kept in `atual`
 // for the amounts filled in afterwards.
-void gravaValorLido(Tabela::Carga &carga, int campo, const Campo &def, QStringView valor, bool tiraHifens,
+template <typename Destino>
+void gravaValorLido(Destino &carga, int campo, const Campo &def, QStringView valor, bool tiraHifens,
                     bool ehTipoValor, LinhaCarregada &atual)
 {
     QString semHifens;
@@ -532,6 +614,147 @@ void gravaValorLido(Tabela::Carga &carga, int campo, const Campo &def, QStringVi
         break;
     }
 }
+
+// Values of stock lines read on another thread, kept in line order to be
+// stored in the table afterwards by the thread that writes it. Texts are
+// kept apart so that each value takes 16 bytes.
+class LinhasLidas
+{
+public:
+    void novaLinha(int) { m_valores.push_back({Tipo::NovaLinha, 0, {}}); }
+    // The progress shown when line `linha` is reached.
+    void marcaProgresso(int linha) { m_valores.push_back({Tipo::Progresso, linha, {}}); }
+    void defineNulo(int campo) { m_valores.push_back({Tipo::Nulo, campo, {}}); }
+    void defineInteiro(int campo, qint64 v)
+    {
+        Valor x{Tipo::Inteiro, campo, {}};
+        x.inteiro = v;
+        m_valores.push_back(x);
+    }
+    void defineReal(int campo, double v)
+    {
+        Valor x{Tipo::Real, campo, {}};
+        x.real = v;
+        m_valores.push_back(x);
+    }
+    void defineTexto(int campo, const QString &t) { acrescentaTexto(Tipo::Texto, campo, t); }
+    // Converted when stored; a text that does not convert leaves the field
+    // null there (as the caller would do on a false answer).
+    bool defineTextoConvertido(int campo, const QString &t)
+    {
+        acrescentaTexto(Tipo::TextoConvertido, campo, t);
+        return true;
+    }
+
+    // Stores the lines in the table, with the progress of the lines as they
+    // are stored.
+    void grava(Tabela::Carga &carga, Interacao *ui, qint64 maximo) const
+    {
+        for (const Valor &v : m_valores) {
+            switch (v.tipo) {
+            case Tipo::Progresso:
+                if (ui)
+                    ui->progresso(v.campo, maximo);
+                break;
+            case Tipo::NovaLinha: carga.novaLinha(); break;
+            case Tipo::Nulo: carga.defineNulo(v.campo); break;
+            case Tipo::Inteiro: carga.defineInteiro(v.campo, v.inteiro); break;
+            case Tipo::Real: carga.defineReal(v.campo, v.real); break;
+            case Tipo::Texto: carga.defineTexto(v.campo, m_textos[size_t(v.indiceTexto)]); break;
+            case Tipo::TextoConvertido:
+                if (!carga.defineTextoConvertido(v.campo, m_textos[size_t(v.indiceTexto)]))
+                    carga.defineNulo(v.campo);
+                break;
+            }
+        }
+    }
+
+    bool completa = false;
+
+private:
+    enum class Tipo : quint8 { Progresso, NovaLinha, Nulo, Inteiro, Real, Texto, TextoConvertido };
+    struct Valor
+    {
+        Tipo tipo;
+        int campo; // the line's number for Progresso
+        union {
+            double real;
+            qint64 inteiro;
+            qint64 indiceTexto;
+        };
+    };
+    void acrescentaTexto(Tipo tipo, int campo, const QString &t)
+    {
+        Valor x{tipo, campo, {}};
+        x.indiceTexto = qint64(m_textos.size());
+        m_textos.push_back(t);
+        m_valores.push_back(x);
+    }
+    std::vector<Valor> m_valores;
+    std::vector<QString> m_textos;
+};
+
+// One line of the stored stock file into a new row of `destino` (the table's
+// load, or LinhasLidas on another thread): everything it needs is copied
+// here, so it does not read the table.
+struct LeitorLinhas
+{
+    QVector<int> indices;             // the field of each column (-1: none)
+    QVector<bool> semHifensNoCampo;
+    QVector<Campo> campos;
+    int iRegistro = -1;
+    int iTipoValor = -1;
+    const CamposPreenchidos *preenchidos = nullptr;
+    int fatorBase = 1;
+    bool preenche11 = false;
+    bool preenche12 = false;
+
+    template <typename Destino>
+    void le(const QString &linha, int i, Destino &carga, LinhaCarregada &atual) const
+    {
+        if (linha.trimmed().isEmpty())
+            return;
+        atual.reinicia(int(campos.size()));
+        carga.novaLinha(i);
+        if (iRegistro >= 0)
+            carga.defineInteiro(iRegistro, i);
+        const QStringView resto(linha);
+        const char16_t *const u = resto.utf16();
+        const qsizetype tamanho = resto.size();
+        qsizetype inicio = 0;
+        for (int k = 0; k < indices.size() && inicio <= tamanho; ++k) {
+            // The next "|" by a plain loop: values are short.
+            qsizetype fim = inicio;
+            while (fim < tamanho && u[fim] != u'|')
+                ++fim;
+            const QStringView bruto = resto.mid(inicio, fim - inicio);
+            inicio = fim + 1;
+            const int campo = indices.at(k);
+            // The items are numbered by their line, whatever the
+            // NR_REGISTRO column says.
+            if (campo < 0 || campo == iRegistro)
+                continue;
+            gravaValorLido(carga, campo, campos.at(campo), bruto.trimmed(), semHifensNoCampo.at(campo),
+                           campo == iTipoValor, atual);
+        }
+        if (preenche11)
+            preencheFinalidade11(atual, *preenchidos, fatorBase, carga);
+        else if (preenche12)
+            preencheFinalidade12(atual, *preenchidos, carga);
+    }
+};
+
+// The table's own load as a destination of LeitorLinhas.
+struct CargaDireta
+{
+    Tabela::Carga &carga;
+    void novaLinha(int) { carga.novaLinha(); }
+    void defineNulo(int campo) { carga.defineNulo(campo); }
+    void defineInteiro(int campo, qint64 v) { carga.defineInteiro(campo, v); }
+    void defineReal(int campo, double v) { carga.defineReal(campo, v); }
+    void defineTexto(int campo, const QString &t) { carga.defineTexto(campo, t); }
+    bool defineTextoConvertido(int campo, const QString &t) { return carga.defineTextoConvertido(campo, t); }
+};
 
 } // namespace
 
@@ -580,50 +803,69 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
     const bool preenche11 = finaModa == QLatin1String("11");
     const bool preenche12 = finaModa == QLatin1String("12");
 
+    LeitorLinhas leitor;
+    leitor.indices = indices;
+    leitor.semHifensNoCampo = semHifensNoCampo;
+    leitor.campos = DataSet.campos();
+    leitor.iRegistro = iRegistro;
+    leitor.iTipoValor = iTipoValor;
+    leitor.preenchidos = &preenchidos;
+    leitor.fatorBase = amb.empresa.iFatorBase;
+    leitor.preenche11 = preenche11;
+    leitor.preenche12 = preenche12;
     {
         Tabela::Carga carga(DataSet, qMax(0, total - 1));
+        // From a few thousand lines on the second half is read on another
+        // thread into a list of values, stored in the table after the first
+        // half (only this thread writes the table).
+        const int metade = total >= 4000 && QThread::idealThreadCount() > 1 ? total / 2 : total;
+        LinhasLidas segunda;
+        std::thread outra;
+        if (metade < total)
+            outra = std::thread([&]() {
+                try {
+                    LinhaCarregada atual;
+                    for (int i = metade; i < total; ++i) {
+                        if (i % 1000 == 0)
+                            segunda.marcaProgresso(i);
+                        leitor.le(linhas.at(i), i, segunda, atual);
+                    }
+                    segunda.completa = true;
+                } catch (...) {
+                    // Read again below on this thread.
+                }
+            });
+        CargaDireta direta{carga};
         LinhaCarregada atual;
-        for (int i = 1; i < total; ++i) {
+        for (int i = 1; i < metade; ++i) {
             if (ui && i % 1000 == 0)
                 ui->progresso(i, maximo);
-            const QString &linha = linhas.at(i);
-            if (linha.trimmed().isEmpty())
-                continue;
-            atual.reinicia(DataSet.quantidadeCampos());
-            carga.novaLinha();
-            if (iRegistro >= 0)
-                carga.defineInteiro(iRegistro, i);
-            const QStringView resto(linha);
-            const char16_t *const u = resto.utf16();
-            const qsizetype tamanho = resto.size();
-            qsizetype inicio = 0;
-            for (int k = 0; k < indices.size() && inicio <= tamanho; ++k) {
-                // The next "|" by a plain loop: values are short.
-                qsizetype fim = inicio;
-                while (fim < tamanho && u[fim] != u'|')
-                    ++fim;
-                const QStringView bruto = resto.mid(inicio, fim - inicio);
-                inicio = fim + 1;
-                const int campo = indices.at(k);
-                // The items are numbered by their line, whatever the
-                // NR_REGISTRO column says.
-                if (campo < 0 || campo == iRegistro)
-                    continue;
-                gravaValorLido(carga, campo, DataSet.campo(campo), bruto.trimmed(), semHifensNoCampo.at(campo),
-                               campo == iTipoValor, atual);
+            leitor.le(linhas.at(i), i, direta, atual);
+        }
+        if (metade < total) {
+            outra.join();
+            if (segunda.completa) {
+                segunda.grava(carga, ui, maximo);
+            } else {
+                for (int i = metade; i < total; ++i) {
+                    if (ui && i % 1000 == 0)
+                        ui->progresso(i, maximo);
+                    leitor.le(linhas.at(i), i, direta, atual);
+                }
             }
-            if (preenche11)
-                preencheFinalidade11(atual, preenchidos, amb.empresa.iFatorBase, carga);
-            else if (preenche12)
-                preencheFinalidade12(atual, preenchidos, carga);
         }
     }
 
     if (ui)
         ui->progresso(0, 0);
     if (!bin.isEmpty()) {
-        QString ignorado;
-        GravaArquivoTabela(DataSet, bin, &ignorado);
+        // A snapshot that already holds these bytes (the text file did not
+        // change since it was written) is left as it is.
+        const QByteArray instantaneo = SerializaTabela(DataSet);
+        if (!arquivoTemOsBytes(bin, instantaneo)) {
+            QString ignorado;
+            gravaArquivoSeguro(bin, instantaneo, &ignorado);
+        }
     }
     r.carregado = true;
     r.itens = DataSet.quantidadeTotal();

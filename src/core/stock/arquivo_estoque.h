@@ -79,6 +79,10 @@ inline constexpr qint64 TamanhoMaximoArquivoEstoque = qint64(24) << 20;
 // can hold about 365,000 short items, so twice that is never a real stock.
 inline constexpr qsizetype QuantidadeMaximaItensEstoque = 750000;
 
+// divideLinhas (util/codificacao.h) of a text, a long one (from 1 Mi
+// characters) split in two halves on two threads.
+QStringList divideLinhasEmDuasMetades(const QString &texto);
+
 // The lines of a stock text file (UTF-8 or Windows-1252, any line ends).
 // False with a message when the file cannot be read, is larger than
 // TamanhoMaximoArquivoEstoque or has more than QuantidadeMaximaItensEstoque

@@ -1,6 +1,7 @@
 #include "stock/regras_item.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <exception>
@@ -282,8 +283,12 @@ bool Verificacao::verificacoesGerais()
         if (m_reg.vazioEm(i)) {
             m_reg.gravaValorEm(i, 0.0);
         } else {
-            const Decimal valor = m_reg.decimalEm(i);
-            if (valor.negativo()) {
+            // The sign of the stored number decides (as the sign of its
+            // decimal form would: zero and non-finite values are not
+            // negative); the decimal form is made only for the message.
+            const double numero = m_reg.valorEm(i);
+            if (numero < 0 && std::isfinite(numero)) {
+                const Decimal valor = m_reg.decimalEm(i);
                 const QString &nome = m_reg.campos().at(i).nome;
                 erro(QStringLiteral(" (") + valor.textoGeral() + QStringLiteral(") <") + titulo(nome)
                      + QStringLiteral("> com valor negativo!"));

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace quorvel {
 
 // What the check of every item needs besides the stock table.
@@ -20,6 +22,10 @@ struct ContextoValidacaoEstoque
     QStringList *avisos = nullptr;  // notices kept apart from the errors
     QDateTime agora;                // the moment in the heading (now when invalid)
     QString versao;                 // the version in the heading (VersaoAtual() when empty)
+    // From this many items on (with a second core and no hint strip) the
+    // mode 2 check runs in two halves on two threads; the report and the
+    // rows end exactly as one pass would leave them.
+    int itensParaDividir = 2000;
 };
 
 // The two heading lines of the error report: the selected-company line +
@@ -45,6 +51,38 @@ struct ResultadoValidacaoEstoque
 // cancelamento?".
 ResultadoValidacaoEstoque ValidaItensEstoque(AmbienteEstoque &amb, Tabela &estoque,
                                              const ContextoValidacaoEstoque &ctx, QStringList &slErros);
+
+// Mode 2 as generation asks it, one item at a time while its loop moves the
+// stock table's current row through the items in order: the checks are made
+// ahead, for runs of items split in two halves on two threads (the table is
+// only read meanwhile), and each item's result is given when the loop reaches
+// it: its lines appended to `erros`, its hint-strip texts shown, its changes
+// made on the current row (left in edit state for the caller to post). The
+// lines, hints and rows are those of checking each item in its turn, as long
+// as the items ahead are not changed in between (the loop only posts each
+// item's own changes).
+class VerificacaoAntecipadaItens
+{
+public:
+    VerificacaoAntecipadaItens(Tabela &estoque, const ContextoRegrasItem &regras);
+    ~VerificacaoAntecipadaItens();
+    VerificacaoAntecipadaItens(const VerificacaoAntecipadaItens &) = delete;
+    VerificacaoAntecipadaItens &operator=(const VerificacaoAntecipadaItens &) = delete;
+
+    // The item at `posicao` (1-based row of the view, the current row).
+    void verifica(int posicao, QStringList &erros);
+
+    // Items checked ahead at a time (two halves); 1 checks each item alone.
+    void defineItensPorVez(int itens) { m_itensPorVez = itens; }
+
+private:
+    struct Faixas;
+    Tabela &m_estoque;
+    ContextoRegrasItem m_regras;
+    std::unique_ptr<Faixas> m_faixas;
+    std::unique_ptr<RegistroItemTabela> m_item; // makes the changes on the current row
+    int m_itensPorVez = 4096;
+};
 
 // The check of the item being stored (mode 1), as the stock table's rule
 // before post asks it (RegrasTabelas::validaItemEstoque): the error lines of

@@ -147,6 +147,37 @@ TEST(ArquivoTabela, TextosEmUtf8ByteAByte)
         corpo += le<quint8>(1) + le<quint32>(quint32(utf8.size())) + utf8;
     }
     EXPECT_EQ(SerializaTabela(t), montaArquivo(corpo));
+    // Written in two halves (the second on another thread), for every split
+    // of the seven rows: the same bytes and CRC.
+    for (int dividir : {2, 3, 6, 7, 8}) {
+        SCOPED_TRACE(dividir);
+        EXPECT_EQ(SerializaTabela(t, dividir), montaArquivo(corpo));
+    }
+}
+
+// A table of every type with nulls, over a few thousand rows (one deleted),
+// in two halves and in one pass.
+TEST(ArquivoTabela, DuasMetadesDaoOsMesmosBytesQueUmaPassagem)
+{
+    Tabela t("origem");
+    defineTodosOsTipos(t);
+    for (int i = 0; i < 3001; ++i) {
+        if (i % 5 == 0) {
+            acrescenta(t, {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+            continue;
+        }
+        acrescenta(t, {QString::fromUtf8("Ação %1 – ").arg(i), qint64(i) * 1000003, i / 7.0,
+                       QDate(2000, 1, 1).addDays(i), QTime(0, 0).addSecs(i), QDateTime(QDate(2024, 2, 29), QTime(1, 2)),
+                       i % 2 == 0});
+    }
+    ASSERT_TRUE(t.vaiParaLinha(1500));
+    ASSERT_TRUE(t.exclui());
+    const QByteArray umaPassagem = SerializaTabela(t, std::numeric_limits<int>::max());
+    EXPECT_EQ(SerializaTabela(t, 2), umaPassagem);
+    Tabela lida("lida");
+    QString erro;
+    ASSERT_TRUE(DesserializaTabela(lida, SerializaTabela(t, 2), "mem", &erro)) << erro.toStdString();
+    EXPECT_EQ(conteudo(lida), conteudo(t));
 }
 
 TEST(ArquivoTabela, CarregaEmTabelaDefinidaPorNomeConvertendoTipos)

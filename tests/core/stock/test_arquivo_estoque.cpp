@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace quorvel;
 using namespace quorvel::teste;
 
@@ -384,4 +386,139 @@ TEST(ArquivoEstoque, TextoNumeroGeralIgualAoFloatToStr)
             const double v = i / escala + (i % 3 == 0 ? 123456.0 : 0.0);
             ASSERT_EQ(TextoNumeroGeral(v), FloatToStr(v)) << v;
         }
+}
+
+// A long file is read in two halves (the second on another thread): each
+// value lands in its own item, in line order, whichever half read it. The
+// file repeats its first 2,500 lines, so the item of line L and the item of
+// line L + 2,500 must be equal in every field but their number; blank lines
+// sit in both halves, on lines where progress is shown.
+TEST(CarregaArquivoDeDadosCSV, ArquivoLongoLidoEmDuasMetadesDaOsMesmosItens)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("11"));
+    escreveArquivo(a.amb.empresa.ArquivoEstoque_Csv, "x");
+    QStringList linhas = {"NR_REGISTRO|CD_SPED|CD_NCM|DS_PRODMERC|TP_UNIDADE|TP_VALOR|QT_PRODMERC|VR_UNITARIO|"
+                          "PC_REDUCAO_BC|PC_MVA|ALQ_ICMS_ST|VR_BC_ST|VR_ICMS_ST|"};
+    const int repete = 2500;
+    for (int linha = 1; linha <= 2 * repete; ++linha) {
+        const int k = (linha - 1) % repete;
+        if (k == 499 || k == 999) { // lines 500, 1000, 3000 and 3500
+            linhas << QString();
+            continue;
+        }
+        linhas << QStringLiteral("%1|S%2|2202-10.00|Descrição %2 – ç|UN|%3|%4|%5,%6|%7||%8|%9|%10|")
+                      .arg(linha)
+                      .arg(k)
+                      .arg(1 + k % 2)
+                      .arg(k % 13 == 0 ? QStringLiteral("1.2.3") : QString::number(k % 7 + 1))
+                      .arg(k % 50)
+                      .arg(k % 1000, 3, 10, QLatin1Char('0'))
+                      .arg(k % 3 == 0 ? QStringLiteral("10") : QString())
+                      .arg(k % 5 == 0 ? QStringLiteral("abc") : QStringLiteral("18"))
+                      .arg(k % 4 == 0 ? QString() : QStringLiteral("-%1.5").arg(k))
+                      .arg(k % 6 == 0 ? QString() : QStringLiteral("R$ %1").arg(k));
+    }
+    const ResultadoCargaEstoque r = CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas);
+    ASSERT_TRUE(r.carregado);
+    Tabela &t = a.estoque();
+    ASSERT_EQ(t.quantidade(), 2 * repete - 4);
+    // Progress at every thousandth line, blank or not, then cleared.
+    EXPECT_EQ(a.interacao.chamadasProgresso(), 5 + 1);
+
+    const int iRegistro = t.indiceCampo("NR_REGISTRO");
+    QHash<qint64, QStringList> porLinha;
+    for (int l = 0; l < t.quantidade(); ++l) {
+        QStringList v;
+        for (int c = 0; c < t.quantidadeCampos(); ++c)
+            if (c != iRegistro)
+                v << (t.registro(l).nulo(c) ? QStringLiteral("<nulo>") : t.registro(l).texto(c));
+        porLinha.insert(t.registro(l).inteiro(iRegistro), v);
+    }
+    ASSERT_EQ(porLinha.size(), t.quantidade());
+    int comparados = 0;
+    for (int linha = 1; linha <= repete; ++linha) {
+        if (!porLinha.contains(linha))
+            continue;
+        ASSERT_TRUE(porLinha.contains(linha + repete)) << linha;
+        ASSERT_EQ(porLinha.value(linha), porLinha.value(linha + repete)) << "lines " << linha << " and "
+                                                                          << linha + repete;
+        ++comparados;
+    }
+    EXPECT_EQ(comparados, repete - 2);
+    // Values of one item read by the second half (k = 1), in field order
+    // without NR_REGISTRO.
+    QStringList esperado;
+    for (int c = 0; c < t.quantidadeCampos(); ++c) {
+        const QString nome = t.campo(c).nome;
+        if (c == iRegistro)
+            continue;
+        const QHash<QString, QString> valores = {
+            {"CD_SPED", "S1"}, {"CD_NCM", "2202-10."}, {"DS_PRODMERC", "Descrição 1 – ç"}, {"TP_UNIDADE", "UN"},
+            {"TP_VALOR", "2"}, {"QT_PRODMERC", "2"}, {"VR_UNITARIO_PMPF", "1,001"},
+            {"ALQ_ICMS_ST", "18"}, {"VR_BC_ST", "-1,5"}, {"VR_ICMS_ST", "1"}};
+        esperado << valores.value(nome, QStringLiteral("<nulo>"));
+    }
+    EXPECT_EQ(porLinha.value(repete + 2), esperado);
+}
+
+// The snapshot written after a load: left as it is when it already holds the
+// table's bytes, rewritten when it differs (one byte, a byte more or less) or
+// is missing.
+TEST(CarregaArquivoDeDadosCSV, InstantaneoIgualNaoEGravadoDeNovoDiferenteE)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("20"));
+    tresItensDaFinalidade20(a);
+    ASSERT_TRUE(GravaDadosEstoque(a.amb));
+    const QString bin = a.amb.empresa.ArquivoEstoque_Bin;
+    QStringList linhas;
+    ASSERT_TRUE(LeLinhasArquivoTexto(a.amb.empresa.ArquivoEstoque_Csv, linhas));
+    const QDateTime antigo(QDate(2001, 2, 3), QTime(4, 5, 6));
+    auto envelhece = [&]() {
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(antigo, QFileDevice::FileModificationTime));
+    };
+
+    ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+    const QByteArray certo = leArquivo(bin);
+    ASSERT_EQ(certo, SerializaTabela(a.estoque()));
+    envelhece();
+    ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+    EXPECT_EQ(QFileInfo(bin).lastModified(), antigo) << "the same bytes are not written again";
+    EXPECT_EQ(leArquivo(bin), certo);
+
+    QByteArray umByte = certo;
+    umByte[certo.size() - 5] = char(umByte[certo.size() - 5] ^ 1);
+    const QByteArray variantes[] = {umByte, certo + "x", certo.left(certo.size() - 1), QByteArray()};
+    for (const QByteArray &v : variantes) {
+        SCOPED_TRACE(v.size());
+        escreveArquivo(bin, v);
+        envelhece();
+        ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+        EXPECT_EQ(leArquivo(bin), certo);
+        EXPECT_NE(QFileInfo(bin).lastModified(), antigo);
+    }
+    QFile::remove(bin);
+    ASSERT_TRUE(CarregaArquivoDeDadosCSV(a.amb, a.estoque(), linhas).carregado);
+    EXPECT_EQ(leArquivo(bin), certo);
+}
+
+// A long text is split into lines in two halves: the same lines as one pass,
+// whichever line end (CR LF, LF, CR, blank lines, none at the end) lies
+// around the middle.
+TEST(LeLinhasArquivoTexto, TextoLongoDivididoEmDuasMetadesDaAsMesmasLinhas)
+{
+    const QString fins[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r"),
+                            QStringLiteral("\r\n\r\n"), QStringLiteral("\n\n"), QStringLiteral("\r\r\n")};
+    for (int deslocamento = 0; deslocamento < 8; ++deslocamento) {
+        SCOPED_TRACE(deslocamento);
+        QString texto = QString(deslocamento, QLatin1Char('x'));
+        for (int i = 0; texto.size() < (1 << 20) + 50000; ++i)
+            texto += QStringLiteral("%1|Ação – %2|").arg(i).arg(i * 7) + fins[i % std::size(fins)];
+        for (const QString &fim : {QString(), QStringLiteral("último sem fim"), QStringLiteral("\r")}) {
+            const QString t = texto + fim;
+            EXPECT_EQ(divideLinhasEmDuasMetades(t), divideLinhas(t));
+        }
+    }
+    EXPECT_EQ(divideLinhasEmDuasMetades(QString(1 << 20, QLatin1Char('a'))), QStringList{QString(1 << 20, 'a')});
 }

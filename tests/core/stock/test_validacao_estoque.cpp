@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
 using namespace quorvel;
 using namespace quorvel::teste;
 
@@ -184,5 +188,239 @@ TEST(ValidacaoEstoque, PassagemPelaTabelaIgualAVerificarItemAItem)
         for (int c = 0; c < layout.size(); ++c)
             v << t.registro(l).texto(c);
         EXPECT_EQ(v, valoresDepois.at(l)) << "item " << l + 1;
+    }
+}
+
+namespace {
+
+// What a mode 2 pass leaves: the report, the counts, every cell of every row,
+// the notices and what the user was shown.
+struct PassagemModo2
+{
+    QStringList erros;
+    int itens = 0;
+    int itensComErro = 0;
+    bool cancelado = false;
+    QList<QStringList> linhas;
+    QStringList avisos;
+    int progressos = 0;
+    QStringList perguntas;
+};
+
+// `quantidade` purpose-11 items with errors, descriptions to fill, empty
+// numbers to zero, margins to raise and items without values spread over the
+// whole table (the items around the middle and the last one carry errors).
+void acrescentaItensVariados(AmbienteEstoqueTeste &a, int quantidade)
+{
+    using Item = QList<QPair<QString, QString>>;
+    const QList<Item> modelos = {
+        {{"CD_SPED", "A"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "3"},
+         {"VR_UNITARIO_PMPF", "10,999"}, {"ALQ_ICMS_ST", "18"}, {"VR_BC_ST", "32"}, {"VR_ICMS_ST", "5"}},
+        {{"CD_SPED", "B"}, {"CD_NCM", "22021000"}, {"DS_PRODMERC", "Água"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "2"},
+         {"QT_PRODMERC", "2"}, {"VR_UNITARIO_PMPF", "4,5"}, {"ALQ_ICMS_ST", "18"}, {"PC_MVA", "10"},
+         {"VR_BC_ST", "9"}, {"VR_ICMS_ST", "1"}},
+        {{"CD_SPED", "C"}, {"CD_NCM", "99999999"}, {"TP_UNIDADE", "UN"}, {"QT_PRODMERC", "-1"}},
+        {{"CD_SPED", ""}, {"CD_NCM", "22021000"}, {"CD_EAN13", "78A"}, {"TP_UNIDADE", ""}},
+        {{"CD_SPED", "E"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "KG"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "1"},
+         {"VR_UNITARIO_PMPF", "1"}, {"ALQ_ICMS_ST", "0,5"}, {"PC_MVA", "3"}, {"VR_BC_ST", "-2"}},
+        {{"CD_SPED", "F"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}},
+    };
+    const int meio = quantidade / 2;
+    for (int i = 0; i < quantidade; ++i) {
+        const int modelo = std::abs(i - meio) <= 2 || i == quantidade - 1 ? 2 + (i % 2) : (i * 7) % modelos.size();
+        a.acrescenta(Item{{"NR_REGISTRO", QString::number(i + 1)}} + modelos.at(modelo));
+    }
+}
+
+// Every cell of every row of the view ("<nulo>" for a null).
+QList<QStringList> celulas(Tabela &t)
+{
+    QList<QStringList> r;
+    for (int l = 0; l < t.quantidade(); ++l) {
+        QStringList v;
+        for (int c = 0; c < t.quantidadeCampos(); ++c)
+            v << (t.registro(l).nulo(c) ? QStringLiteral("<nulo>") : t.registro(l).texto(c));
+        r << v;
+    }
+    return r;
+}
+
+// The items of acrescentaItensVariados checked with the given threshold for
+// the two halves; `cancelarApos` progress calls (-1: never) before a
+// cancellation that is confirmed.
+PassagemModo2 passagemModo2(int quantidade, int itensParaDividir, int cancelarApos = -1, bool tabelaNcm = true)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("11"));
+    acrescentaItensVariados(a, quantidade);
+    ConsultaNcmMapa ncm;
+    ncm.adiciona("22021000", "Águas\tminerais");
+    ConsultaFemLista fem;
+    fem.adiciona({"22021000", "Sim", 35.0});
+    PassagemModo2 p;
+    ContextoValidacaoEstoque ctx;
+    ctx.regimeFinaModaValidas = kValidas;
+    ctx.ncm = tabelaNcm ? &ncm : nullptr;
+    ctx.fem = &fem;
+    ctx.avisos = &p.avisos;
+    ctx.agora = QDateTime(QDate(2024, 1, 31), QTime(17, 45, 2));
+    ctx.versao = QStringLiteral("3.0.1.6");
+    ctx.itensParaDividir = itensParaDividir;
+    if (cancelarApos >= 0) {
+        a.interacao.cancelaAposProgressos(cancelarApos);
+        a.interacao.enfileiraResposta(Botao::Sim);
+    }
+
+    const ResultadoValidacaoEstoque r = ValidaItensEstoque(a.amb, a.estoque(), ctx, p.erros);
+    p.itens = r.itens;
+    p.itensComErro = r.itensComErro;
+    p.cancelado = r.cancelado;
+    Tabela &t = a.estoque();
+    EXPECT_FALSE(t.emEdicao());
+    EXPECT_EQ(t.linhaAtual(), 0);
+    p.linhas = celulas(t);
+    p.progressos = a.interacao.chamadasProgresso();
+    p.perguntas = a.interacao.perguntas();
+    return p;
+}
+
+void comparaPassagens(const PassagemModo2 &umaPassagem, const PassagemModo2 &duasMetades)
+{
+    EXPECT_EQ(duasMetades.erros, umaPassagem.erros);
+    EXPECT_EQ(duasMetades.itens, umaPassagem.itens);
+    EXPECT_EQ(duasMetades.itensComErro, umaPassagem.itensComErro);
+    EXPECT_EQ(duasMetades.cancelado, umaPassagem.cancelado);
+    EXPECT_EQ(duasMetades.avisos, umaPassagem.avisos);
+    EXPECT_EQ(duasMetades.progressos, umaPassagem.progressos);
+    EXPECT_EQ(duasMetades.perguntas, umaPassagem.perguntas);
+    ASSERT_EQ(duasMetades.linhas.size(), umaPassagem.linhas.size());
+    for (int l = 0; l < umaPassagem.linhas.size(); ++l)
+        ASSERT_EQ(duasMetades.linhas.at(l), umaPassagem.linhas.at(l)) << "item " << l + 1;
+}
+
+} // namespace
+
+TEST(ValidacaoEstoque, DuasMetadesDaoOMesmoQueUmaPassagem)
+{
+    const struct
+    {
+        const char *caso;
+        int quantidade;
+        int cancelarApos;
+        bool tabelaNcm;
+    } casos[] = {
+        {"a table of 1201 items, through to the end", 1201, -1, true},
+        {"cancelled at item 1001, in the second half", 1201, 3, true},
+        {"cancelled at item 501, in the first half", 1201, 2, true},
+        {"cancelled at the last item", 1201, 4, true},
+        {"an even count", 1000, -1, true},
+        {"three items (one in the first half)", 3, -1, true},
+        {"two items", 2, -1, true},
+        {"empty NCM table: one notice", 1201, -1, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const PassagemModo2 uma = passagemModo2(c.quantidade, std::numeric_limits<int>::max(), c.cancelarApos,
+                                                c.tabelaNcm);
+        const PassagemModo2 duas = passagemModo2(c.quantidade, 2, c.cancelarApos, c.tabelaNcm);
+        ASSERT_GE(uma.erros.size(), 2);
+        if (c.quantidade > 1000 && c.cancelarApos < 0) {
+            // Errors on both sides of the middle, changes in both halves.
+            const int meio = c.quantidade / 2;
+            for (int posicao : {meio, meio + 1, c.quantidade})
+                EXPECT_TRUE(std::any_of(uma.erros.cbegin(), uma.erros.cend(), [&](const QString &l) {
+                    return l.startsWith(PrefixoRegistro(posicao));
+                })) << "no line of item " << posicao;
+        }
+        comparaPassagens(uma, duas);
+    }
+}
+
+namespace {
+
+// Every hint-strip call, in order.
+struct PainelDicaLista : PainelDica
+{
+    void exibeDica(const QString &texto) override { chamadas << texto; }
+    void limpaIndicadorTipo() override { chamadas << QStringLiteral("<limpa tipo>"); }
+    QStringList chamadas;
+};
+
+// Two generation-like passes (the loop moves the current row, asks the check
+// of the item, posts what it changed) over the items of
+// acrescentaItensVariados: with one VerificadorItens item by item
+// (itensPorVez 0), or checked ahead `itensPorVez` at a time.
+struct PassagemGeracao
+{
+    QStringList erros;
+    QStringList dicas;
+    QStringList avisos;
+    QList<QStringList> linhas;
+};
+
+PassagemGeracao passagemGeracao(int quantidade, int itensPorVez)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("11"));
+    acrescentaItensVariados(a, quantidade);
+    ConsultaNcmMapa ncm;
+    ncm.adiciona("22021000", "Águas\tminerais");
+    ConsultaFemLista fem;
+    fem.adiciona({"22021000", "Sim", 35.0});
+    Tabela &t = a.estoque();
+    const CamposDaFinalidadeTabela campos(t, true);
+    PassagemGeracao p;
+    PainelDicaLista dica;
+    ContextoRegrasItem regras;
+    regras.regime = a.amb.empresa.FL_REGIME;
+    regras.finaModa = a.amb.empresa.FinaModa;
+    regras.regimeFinaModaValidas = kValidas;
+    regras.campos = &campos;
+    regras.ncm = &ncm;
+    regras.fem = &fem;
+    regras.dica = &dica;
+    regras.avisos = &p.avisos;
+    t.defineEventosAtivos(false);
+    RegistroItemTabela item(t);
+    VerificadorItens umPorUm(2, item, regras);
+    VerificacaoAntecipadaItens adiante(t, regras);
+    adiante.defineItensPorVez(itensPorVez);
+    for (int passagem = 0; passagem < 2; ++passagem) {
+        if (passagem == 1) { // between the passes an item changes and one is added
+            t.vaiParaLinha(9);
+            t.edita();
+            t.defineTexto("QT_PRODMERC", "-5");
+            t.posta();
+            a.acrescenta({{"CD_SPED", "G"}, {"CD_NCM", "11111111"}, {"TP_UNIDADE", "UN"}});
+        }
+        for (int i = 0; i < t.quantidade(); ++i) {
+            t.vaiParaLinha(i);
+            if (itensPorVez == 0)
+                umPorUm.verifica(p.erros);
+            else
+                adiante.verifica(i + 1, p.erros);
+            if (t.emEdicao() && !t.posta())
+                t.cancela();
+        }
+    }
+    p.dicas = dica.chamadas;
+    p.linhas = celulas(t);
+    return p;
+}
+
+} // namespace
+
+TEST(ValidacaoEstoque, VerificacaoAntecipadaIgualAItemPorItem)
+{
+    const PassagemGeracao umPorUm = passagemGeracao(1201, 0);
+    ASSERT_GT(umPorUm.erros.size(), 500);
+    ASSERT_FALSE(umPorUm.dicas.isEmpty());
+    for (int itensPorVez : {1, 2, 7, 600, 4096}) {
+        SCOPED_TRACE(itensPorVez);
+        const PassagemGeracao adiante = passagemGeracao(1201, itensPorVez);
+        EXPECT_EQ(adiante.erros, umPorUm.erros);
+        EXPECT_EQ(adiante.dicas, umPorUm.dicas);
+        EXPECT_EQ(adiante.avisos, umPorUm.avisos);
+        ASSERT_EQ(adiante.linhas.size(), umPorUm.linhas.size());
+        for (int l = 0; l < umPorUm.linhas.size(); ++l)
+            ASSERT_EQ(adiante.linhas.at(l), umPorUm.linhas.at(l)) << "item " << l + 1;
     }
 }
