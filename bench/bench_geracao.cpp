@@ -199,6 +199,9 @@ void BM_GeracaoDeclaracao100k(benchmark::State &state)
     t.inicia();
     ResultadoDadosXML dados = RetornaDadosXML_DataSet(e.dm.cdsDadosEstoque, e.dados, false, contexto, interacao);
     const double itensMs = t.cpu();
+    // The items are written (and digested) by a helper thread during the
+    // pass: wall time below CPU time shows the overlap.
+    const double itensParedeMs = t.paredeMs();
 
     t.inicia();
     QByteArray documento = LinhasCabecalhoXML(e.dados);
@@ -233,6 +236,7 @@ void BM_GeracaoDeclaracao100k(benchmark::State &state)
     state.counters["total_parede_ms"] = totalParedeMs;
     state.counters["gzip9_parede_ms"] = gzipParedeMs;
     state.counters["itens_ms"] = itensMs;
+    state.counters["itens_parede_ms"] = itensParedeMs;
     state.counters["documento_ms"] = documentoMs;
     state.counters["selo_ms"] = seloMs;
     state.counters["compressao_ms"] = compressaoMs;

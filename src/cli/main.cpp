@@ -8,6 +8,7 @@
 #include "comando.h"
 #include "fases.h"
 
+#include "base/arquivo_tabela.h"
 #include "base/versao.h"
 
 #include <QGuiApplication>
@@ -138,6 +139,8 @@ int main(int argc, char *argv[])
     const int r = it->second.executa(ctx);
     out.flush();
     err.flush();
+    // Stock snapshots still being written reach their files before the end.
+    AguardaGravacoesDeTabela();
     informaCpuDaLinhaPrincipal();
     return r;
 }

@@ -5,7 +5,19 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <mutex>
+#include <vector>
+
 namespace quorvel::cli {
+
+void SessaoAteOFimDoProcesso::operator()(Sessao *s) const
+{
+    // Still reachable from here until the process ends (never freed).
+    static std::mutex mutex;
+    static auto *const guardadas = new std::vector<Sessao *>;
+    std::lock_guard<std::mutex> trava(mutex);
+    guardadas->push_back(s);
+}
 
 Pastas PastasDoContexto(const Contexto &ctx)
 {
@@ -19,14 +31,14 @@ int LeIdEmpresa(const QString &texto)
     return ok && id > 0 ? id : 0;
 }
 
-std::unique_ptr<Sessao> AbreEmpresa(Contexto &ctx, const QString &idTexto, bool tabelas, int &codigo)
+SessaoCli AbreEmpresa(Contexto &ctx, const QString &idTexto, bool tabelas, int &codigo)
 {
     const int id = LeIdEmpresa(idTexto);
     if (id <= 0) {
         codigo = ctx.uso(QStringLiteral("ID inválido: ") + idTexto);
         return nullptr;
     }
-    auto s = std::make_unique<Sessao>(PastasDoContexto(ctx), *ctx.interacao);
+    SessaoCli s(new Sessao(PastasDoContexto(ctx), *ctx.interacao));
     if (!IniciaSessao(*s)) {
         codigo = ctx.erro(QStringLiteral("a pasta de dados não pôde ser preparada: ")
                           + QDir::toNativeSeparators(s->pastas.DirCorrente()));

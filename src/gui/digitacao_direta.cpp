@@ -80,7 +80,7 @@ DigitacaoDireta::DigitacaoDireta(ContextoApuracao &contexto, QWidget *parent)
     setObjectName(QStringLiteral("FichaInclusao"));
     montaTela();
     m_dica = std::make_unique<DicaDigitacao>(m_stMsgHint, m_opcoesTipo);
-    m_ctx.sessao().dicaEstoque = m_dica.get();
+    m_ctx.sessao().ambienteEstoque.dica = m_dica.get();
 
     Tabela &t = m_ctx.estoque();
     const auto recarrega = [this] { carregaRegistro(); };
@@ -101,8 +101,8 @@ DigitacaoDireta::~DigitacaoDireta()
     // Focus leaving the boxes while the window closes must not reach here.
     for (CaixaCampo *c : m_caixasFixas + m_caixasValores)
         c->disconnect(this);
-    if (m_ctx.sessao().dicaEstoque == m_dica.get())
-        m_ctx.sessao().dicaEstoque = nullptr;
+    if (m_ctx.sessao().ambienteEstoque.dica == m_dica.get())
+        m_ctx.sessao().ambienteEstoque.dica = nullptr;
 }
 
 // The tool bar: item count, navigator, item number and the titles button.
@@ -440,7 +440,7 @@ void DigitacaoDireta::aoEditarNcm()
 {
     Sessao &s = m_ctx.sessao();
     Tabela &t = m_ctx.estoque();
-    if (!s.Empresa.Selecionada || !s.JanelaPrincipalAtiva || !m_ncm->hasFocus())
+    if (!s.Empresa.Selecionada || !s.regras.tela.janelaPrincipalAtiva || !m_ncm->hasFocus())
         return;
     if (m_ncm->text().size() < 8) {
         if (!t.emEdicao())

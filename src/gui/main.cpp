@@ -8,6 +8,7 @@
 // user's data folder when that is not writable). With QUORVEL_SEM_DIALOGOS=1
 // messages and questions are written to standard error instead of shown in
 // boxes (questions take their default answer); scripts and tests use it.
+#include "base/arquivo_tabela.h"
 #include "base/instancia.h"
 #include "base/pastas.h"
 #include "devolucao_foco.h"
@@ -88,5 +89,8 @@ int main(int argc, char *argv[])
             janela.paginaMidiasGeradas()->abreNoVisualizador(midia);
         });
     }
-    return app.exec();
+    const int saida = app.exec();
+    // Stock snapshots still being written reach their files before the end.
+    AguardaGravacoesDeTabela();
+    return saida;
 }

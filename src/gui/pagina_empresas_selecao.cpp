@@ -39,6 +39,7 @@ SelecaoEmpresaTela SelecionaEmpresaDaLista(Sessao &sessao, const ListaEmpresas &
     t.caixasValoresCriadas = r.caixasValoresCriadas;
     t.mensagemValidacao = r.mensagemValidacao;
     t.perfilEmpresa = r.perfilEmpresa;
+    t.habilitarControleDbEdit = r.habilitarControleDbEdit;
     return t;
 }
 

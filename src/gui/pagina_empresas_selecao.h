@@ -39,6 +39,7 @@ struct SelecaoEmpresaTela
     bool caixasValoresCriadas = false;
     QString mensagemValidacao;
     std::optional<QString> perfilEmpresa; // the parameter panel's new text, when set
+    std::optional<bool> habilitarControleDbEdit; // the data-aware edit boxes work, when set
 };
 
 // `ListBoxEmpresasDblClick` on the list's selected line.

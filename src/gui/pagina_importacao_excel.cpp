@@ -203,7 +203,7 @@ void PaginaImportacaoExcel::LimpaStringGrid()
 
 void PaginaImportacaoExcel::btSelecionarArquivoXLSClick()
 {
-    if (m_ocupado || !m_ctx.sessao().JanelaPrincipalAtiva)
+    if (m_ocupado || !m_ctx.sessao().regras.tela.janelaPrincipalAtiva)
         return;
     m_ocupado = true;
     atualizaEstado();

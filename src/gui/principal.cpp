@@ -766,10 +766,12 @@ void TfPrincipal::selecionaEmpresa(int linha)
 {
     Sessao &s = *m_sessao;
     m_listaEmpresas.selecionada = linha;
-    s.JanelaPrincipalAtiva = true; // the double click came from this window
+    s.regras.tela.janelaPrincipalAtiva = true; // the double click came from this window
     const SelecaoEmpresaTela r = SelecionaEmpresaDaLista(s, m_listaEmpresas);
     if (r.perfilEmpresa)
         m_textoPerfilEmpresa = *r.perfilEmpresa;
+    if (r.habilitarControleDbEdit)
+        m_habilitarControleDbEdit = *r.habilitarControleDbEdit;
 
     m_guias->setTabVisible(GuiaEmpresas, true);
     m_guias->setTabVisible(GuiaMidias, r.abaMidiasVisivel);
@@ -828,8 +830,7 @@ void TfPrincipal::registraSubGuiaEmpresas(int indice)
                                : indice == PaginaEmpresas::Sobre  ? SubAbaEmpresas::Sobre
                                                                   : SubAbaEmpresas::ListaDeEmpresas;
     s.regras.tela.subAbaEmpresas = aba;
-    s.SubAbaCadastroAtiva = aba == SubAbaEmpresas::Cadastro;
-    s.HabilitarControleDbEdit = s.SubAbaCadastroAtiva;
+    m_habilitarControleDbEdit = aba == SubAbaEmpresas::Cadastro;
 }
 
 void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
@@ -861,7 +862,7 @@ void TfPrincipal::aplicaEfeito(const EfeitoTela &efeito)
         QTimer::singleShot(0, this, [this] {
             m_guias->setCurrentIndex(GuiaEmpresas);
             mostraSubGuiaEmpresas(PaginaEmpresas::Lista);
-            if (m_sessao->JanelaPrincipalAtiva)
+            if (m_sessao->regras.tela.janelaPrincipalAtiva)
                 geraListaDeEmpresas();
         });
         break;
@@ -995,11 +996,11 @@ void TfPrincipal::aoMudarJanelaComFoco(QWindow *janela)
                 || qobject_cast<QInputDialog *>(w) || w->property(PropriedadeSemReativacao).toBool());
         if (!parteDaJanela) {
             m_focoEraOutraJanela = true;
-            m_sessao->JanelaPrincipalAtiva = false;
+            m_sessao->regras.tela.janelaPrincipalAtiva = false;
         }
         return;
     }
-    m_sessao->JanelaPrincipalAtiva = true;
+    m_sessao->regras.tela.janelaPrincipalAtiva = true;
     if (!m_focoEraOutraJanela)
         return;
     m_focoEraOutraJanela = false;
@@ -1035,7 +1036,7 @@ void TfPrincipal::trocaSubGuiaEmpresas(int indice)
     const bool lista = indice == PaginaEmpresas::Lista;
 
     // Leaving the registration: a valid record is posted, any other dropped.
-    if (s.JanelaPrincipalAtiva && lista && empresas.emEdicao()) {
+    if (s.regras.tela.janelaPrincipalAtiva && lista && empresas.emEdicao()) {
         if (ValidaDadosEmpresa(s).isEmpty())
             empresas.posta();
         else

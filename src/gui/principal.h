@@ -139,6 +139,9 @@ public:
     const ListaEmpresas &linhasListaEmpresas() const { return m_listaEmpresas; }
     // Selects a line of the company list without a click (-1: none).
     void defineLinhaSelecionadaEmpresas(int linha);
+    // The data-aware edit boxes work: set while "&Cadastro/Manutenção" is the
+    // active sub-tab of "Empresas", and by a selection (typed data only).
+    bool habilitarControleDbEdit() const { return m_habilitarControleDbEdit; }
     void mostraApuracao(bool visivel);
     bool apuracaoVisivel() const;
 
@@ -335,6 +338,7 @@ private:
     QLabel *m_perfilEmpresa = nullptr;
     QString m_textoPerfilEmpresa;
     ListaEmpresas m_listaEmpresas;
+    bool m_habilitarControleDbEdit = false;
     QTabWidget *m_guias = nullptr;
     PaginaEmpresas *m_empresas = nullptr;
     PaginaApuracao *m_apuracao = nullptr;

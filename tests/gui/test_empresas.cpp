@@ -369,11 +369,13 @@ TEST(TelaEmpresas, TrocaDeSubGuiaValidaOuDescartaEdicaoEPedeEmpresaSelecionada)
         t.clicaLinha(t.linhaDoId(1));
         t.subGuias()->setCurrentIndex(PaginaEmpresas::Cadastro);
         ASSERT_EQ(t.subGuias()->currentIndex(), int(PaginaEmpresas::Cadastro));
+        EXPECT_TRUE(j.habilitarControleDbEdit());
         EXPECT_EQ(c->caixa("CD_IE")->text(), ieA);
         substitui(c->caixa("DS_TELEFONE"), QString::fromUtf8(caso.telefone));
         ASSERT_EQ(t.empresas().estado(), EstadoTabela::Edicao);
         t.subGuias()->setCurrentIndex(PaginaEmpresas::Lista);
         EXPECT_EQ(t.empresas().estado(), EstadoTabela::Navegacao);
+        EXPECT_FALSE(j.habilitarControleDbEdit());
         ASSERT_TRUE(t.empresas().localiza("ID", 1));
         EXPECT_EQ(t.empresas().texto("DS_TELEFONE"), caso.esperado);
         // Reset for the next case.

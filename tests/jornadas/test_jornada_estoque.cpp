@@ -204,14 +204,15 @@ TEST(JornadaEstoque, EscDuranteGeracaoPerguntaENaoGravaNada)
     Jornada j;
     preparaEmpresa(j);
     // Enough items that the item pass is still running when the Esc
-    // arrives, with generation at its current speed on a busy machine.
-    importaItens(j, 120000);
+    // arrives, with generation at its current speed on a busy machine (the
+    // item elements are now written beside the pass, which made it shorter).
+    importaItens(j, 240000);
     j.inicia();
     j.abreEmpresa(IeEmpresa);
     j.clica(j.esperaAba(QStringLiteral("Grade/Envio")));
-    j.esperaQue([&] { return textoDe(j, "lbTotalRegistros").contains(QStringLiteral("120000"))
-                             || textoDe(j, "lbTotalRegistros").contains(QStringLiteral("120.000")); },
-                QStringLiteral("os 120000 itens na grade"));
+    j.esperaQue([&] { return textoDe(j, "lbTotalRegistros").contains(QStringLiteral("240000"))
+                             || textoDe(j, "lbTotalRegistros").contains(QStringLiteral("240.000")); },
+                QStringLiteral("os 240000 itens na grade"));
 
     // An Esc pressed before any task starts cancels nothing later.
     const Controle principal = j.espera("fPrincipal");

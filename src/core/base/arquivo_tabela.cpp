@@ -13,9 +13,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -342,9 +346,10 @@ QByteArray SerializaTabela(const Tabela &tabela, int linhasParaDividir)
     return e.resultado();
 }
 
-bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *erro)
+namespace {
+
+bool gravaBytesTabela(const QByteArray &dados, const QString &caminho, QString *erro)
 {
-    const QByteArray dados = SerializaTabela(tabela);
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit()) {
         if (erro)
@@ -353,6 +358,127 @@ bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *e
         return false;
     }
     return true;
+}
+
+// Whether the file at `caminho` holds exactly `bytes`.
+bool arquivoTemOsBytes(const QString &caminho, const QByteArray &bytes)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size())
+        return false;
+    constexpr qint64 kBloco = qint64(1) << 20;
+    QByteArray bloco(int(kBloco), Qt::Uninitialized);
+    qint64 pos = 0;
+    while (pos < bytes.size()) {
+        const qint64 n = f.read(bloco.data(), qMin(kBloco, qint64(bytes.size()) - pos));
+        if (n <= 0 || std::memcmp(bloco.constData(), bytes.constData() + pos, size_t(n)) != 0)
+            return false;
+        pos += n;
+    }
+    return f.read(bloco.data(), 1) == 0;
+}
+
+// A file that already holds these bytes (a snapshot of a text file that did
+// not change since) is left as it is. The outcome is not reported.
+void gravaSeDiferente(const QByteArray &dados, const QString &caminho)
+{
+    if (!arquivoTemOsBytes(caminho, dados))
+        gravaBytesTabela(dados, caminho, nullptr);
+}
+
+// The files queued by GravaArquivoTabelaSemAviso, written one after the
+// other by one helper thread, started at the first one. The program's end waits for the queue (the object is destroyed at
+// exit).
+class GravacoesAoFundo
+{
+public:
+    ~GravacoesAoFundo()
+    {
+        {
+            std::lock_guard<std::mutex> trava(m_mutex);
+            m_fim = true;
+        }
+        m_haTrabalho.notify_all();
+        if (m_escritor.joinable())
+            m_escritor.join();
+    }
+
+    void enfileira(QString caminho, QByteArray dados)
+    {
+        {
+            std::lock_guard<std::mutex> trava(m_mutex);
+            m_fila.emplace_back(std::move(caminho), std::move(dados));
+            if (!m_escritor.joinable())
+                m_escritor = std::thread([this]() { escreve(); });
+        }
+        m_haTrabalho.notify_one();
+    }
+
+    void aguarda()
+    {
+        std::unique_lock<std::mutex> trava(m_mutex);
+        m_vazia.wait(trava, [this]() { return m_fila.empty() && !m_ocupado; });
+    }
+
+private:
+    void escreve()
+    {
+        std::unique_lock<std::mutex> trava(m_mutex);
+        for (;;) {
+            m_haTrabalho.wait(trava, [this]() { return m_fim || !m_fila.empty(); });
+            if (m_fila.empty())
+                return; // m_fim, nothing left
+            std::pair<QString, QByteArray> item = std::move(m_fila.front());
+            m_fila.pop_front();
+            m_ocupado = true;
+            trava.unlock();
+            gravaSeDiferente(item.second, item.first);
+            item = {};
+            trava.lock();
+            m_ocupado = false;
+            if (m_fila.empty())
+                m_vazia.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_haTrabalho;
+    std::condition_variable m_vazia;
+    std::deque<std::pair<QString, QByteArray>> m_fila;
+    bool m_ocupado = false;
+    bool m_fim = false;
+    std::thread m_escritor;
+};
+
+GravacoesAoFundo &gravacoesAoFundo()
+{
+    static GravacoesAoFundo g;
+    return g;
+}
+
+} // namespace
+
+bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *erro)
+{
+    const QByteArray dados = SerializaTabela(tabela);
+    AguardaGravacoesDeTabela(); // a queued older snapshot must not land after this one
+    return gravaBytesTabela(dados, caminho, erro);
+}
+
+void GravaArquivoTabelaSemAviso(const Tabela &tabela, const QString &caminho)
+{
+    QByteArray dados = SerializaTabela(tabela);
+    if (dados.size() < TamanhoGravacaoAoFundo) {
+        AguardaGravacoesDeTabela();
+        gravaSeDiferente(dados, caminho);
+        return;
+    }
+    gravacoesAoFundo().enfileira(caminho, std::move(dados));
+}
+
+void AguardaGravacoesDeTabela()
+{
+    gravacoesAoFundo().aguarda();
 }
 
 namespace {
@@ -586,6 +712,7 @@ bool DesserializaTabela(Tabela &tabela, const QByteArray &dados, const QString &
 
 bool LeArquivoTabela(Tabela &tabela, const QString &caminho, QString *erro)
 {
+    AguardaGravacoesDeTabela(); // a snapshot still being written is read whole
     const QFileInfo info(caminho);
     if (!info.exists() || !info.isFile()) {
         if (erro)

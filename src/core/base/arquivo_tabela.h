@@ -49,6 +49,22 @@ QByteArray SerializaTabela(const Tabela &tabela, int linhasParaDividir);
 // until the new one is complete). False with a Portuguese message on failure.
 bool GravaArquivoTabela(const Tabela &tabela, const QString &caminho, QString *erro = nullptr);
 
+// Writes `tabela` to `caminho` like GravaArquivoTabela, for a caller that does
+// not report the outcome (the stock snapshot refreshed at every load). The
+// bytes are taken now; the file of a large table (from
+// TamanhoGravacaoAoFundo bytes) is written by a helper thread while the
+// caller goes on, a small one at once. A file that already holds these
+// bytes is left as it is. Writes queued this way reach their files in the
+// order they were queued.
+void GravaArquivoTabelaSemAviso(const Tabela &tabela, const QString &caminho);
+constexpr qsizetype TamanhoGravacaoAoFundo = qsizetype(1) << 20; // 1 MiB
+
+// Waits until every file queued by GravaArquivoTabelaSemAviso is written.
+// GravaArquivoTabela and LeArquivoTabela wait first, and so does the end of
+// the program; whoever else touches such a file (removes or renames it)
+// calls this before.
+void AguardaGravacoesDeTabela();
+
 // Replaces the rows of `tabela` by those of the file. A table without fields
 // takes the file's fields; otherwise values go to the same-named fields
 // (case-insensitive), converted when the types differ (unreadable -> null),

@@ -23,8 +23,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -262,7 +264,8 @@ struct ColunaTotal
 };
 
 // One registro element, written into room made once for the whole element.
-void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<ColunaItem> &colunas,
+// `t` is the row (the values the table's cursor would show on it).
+void acrescentaRegistro(QByteArray &b, const Registro &t, const std::vector<ColunaItem> &colunas,
                         std::vector<QString> &textos)
 {
     static const char abre[] = "<registro>";
@@ -298,7 +301,7 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
         switch (c.forma) {
         case FormaItem::Texto:
         case FormaItem::Descricao: p = EscreveCDataXml(p, textos[i]); break;
-        case FormaItem::Numero: p = EscreveNumeroXml(p, t.real(c.campo)); break;
+        case FormaItem::Numero: p = EscreveNumeroXml(p, t.nulo(c.campo) ? 0.0 : t.real(c.campo)); break;
         case FormaItem::Data:
         case FormaItem::DataHora:
             // Digits and "/" ":" only.
@@ -311,6 +314,139 @@ void acrescentaRegistro(QByteArray &b, const Tabela &t, const std::vector<Coluna
     copia(fecha, 11);
     DevolveBytesXml(b, p);
 }
+
+const QByteArray kMeioDocumento("</cabecalho><dados>");
+const QByteArray kFimDocumento("</dados></arquivo>\r\n");
+
+// The header lines as the document holds them before its digest: rewritten
+// without whitespace between elements, up to the end of complemento.
+QByteArray cabecalhoSemDigesto(const DadosDeclaracao &dados)
+{
+    QByteArray cabecalho = LinhasCabecalhoXML(dados);
+    RemoveEspacosEntreElementos(cabecalho);
+    cabecalho.truncate(cabecalho.lastIndexOf(QByteArrayLiteral("</cabecalho>")));
+    return cabecalho;
+}
+
+// From this many items on, the run is written by a helper thread during the
+// pass.
+constexpr int kItensEscritosAParte = 2000;
+// Rows handed to the helper thread at a time.
+constexpr size_t kLoteEscrita = 512;
+
+// Writes the registro elements of the rows the pass hands over, in their
+// order, at the end of `b`. On a long run a helper thread writes them while
+// the pass checks the following rows: a row is handed over only once its
+// check is over and its edit posted, the pass never changes it again, and
+// the helper reads it by its storage slot (Registro), which the pass's posts
+// of other rows leave in place. `b` belongs to the writer until termina().
+class EscritorDeItens
+{
+public:
+    // With `resumo`, the helper thread also adds every byte it writes to it.
+    EscritorDeItens(QByteArray &b, const std::vector<Registro> &linhas, const std::vector<ColunaItem> &colunas,
+                    ResumoSha1 *resumo)
+        : m_b(b), m_linhas(linhas), m_colunas(colunas), m_textos(colunas.size()), m_resumo(resumo)
+    {
+        if (resumo)
+            m_ajudante = std::thread([this]() { trabalha(); });
+    }
+    ~EscritorDeItens() { termina(); }
+
+    // The first `n` rows of `linhas` may be written.
+    void entrega(size_t n)
+    {
+        if (!m_ajudante.joinable()) {
+            escreve(m_escritas, n);
+            m_escritas = n;
+            return;
+        }
+        if (n < m_entregues + kLoteEscrita)
+            return;
+        publica(n);
+    }
+
+    // Writes what is left of the first `n` rows and ends the helper thread;
+    // rethrows what it failed with.
+    void termina(size_t n)
+    {
+        if (m_ajudante.joinable()) {
+            publica(n);
+            termina();
+        } else {
+            entrega(n);
+        }
+        if (m_falha) {
+            std::exception_ptr f = m_falha;
+            m_falha = nullptr;
+            std::rethrow_exception(f);
+        }
+    }
+
+private:
+    void publica(size_t n)
+    {
+        {
+            std::lock_guard<std::mutex> trava(m_mutex);
+            m_entregues = n;
+        }
+        m_haLinhas.notify_one();
+    }
+    void termina()
+    {
+        if (!m_ajudante.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> trava(m_mutex);
+            m_fim = true;
+        }
+        m_haLinhas.notify_one();
+        m_ajudante.join();
+    }
+    void escreve(size_t de, size_t ate)
+    {
+        for (size_t i = de; i < ate; ++i)
+            acrescentaRegistro(m_b, m_linhas[i], m_colunas, m_textos);
+    }
+    void trabalha()
+    {
+        size_t feitas = 0;
+        try {
+            for (;;) {
+                size_t ate;
+                bool fim;
+                {
+                    std::unique_lock<std::mutex> trava(m_mutex);
+                    m_haLinhas.wait(trava, [&]() { return m_fim || m_entregues > feitas; });
+                    ate = m_entregues;
+                    fim = m_fim;
+                }
+                const qsizetype antes = m_b.size();
+                escreve(feitas, ate);
+                // Digested while the bytes are still at hand.
+                m_resumo->adiciona(QByteArrayView(m_b).sliced(antes));
+                feitas = ate;
+                if (fim)
+                    return;
+            }
+        } catch (...) {
+            m_falha = std::current_exception();
+        }
+    }
+
+    QByteArray &m_b;
+    const std::vector<Registro> &m_linhas;
+    const std::vector<ColunaItem> &m_colunas;
+    std::vector<QString> m_textos;
+    ResumoSha1 *m_resumo = nullptr;
+    size_t m_escritas = 0; // without a helper thread
+    std::mutex m_mutex;
+    std::condition_variable m_haLinhas;
+    size_t m_entregues = 0;
+    bool m_fim = false;
+    std::exception_ptr m_falha;
+    std::thread m_ajudante;
+};
 
 // The columns of the item element (visible or tagged text, number and date
 // fields) and of the totals (numeric fields other than rates and percentages;
@@ -356,7 +492,7 @@ void colunasDoDocumento(const Tabela &t, std::vector<ColunaItem> &colunas, std::
     }
 }
 
-void acumulaTotais(const Tabela &t, std::vector<ColunaTotal> &totais)
+void acumulaTotais(const Registro &t, std::vector<ColunaTotal> &totais)
 {
     for (ColunaTotal &ct : totais) {
         if (t.nulo(ct.campo))
@@ -572,13 +708,35 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
     std::vector<ColunaTotal> totais;
     colunasDoDocumento(t, colunas, totais);
 
-    std::vector<QString> textos(colunas.size());
+    // The rows that go into the document (those checked before the first
+    // error), written as they are handed over. Reserved whole: the writer
+    // reads them while rows are added.
+    std::vector<Registro> escritas;
+    escritas.reserve(size_t(total));
+    const qsizetype inicioItens = r.dados.size();
+    // A long run is digested as it is written, after the bytes the document
+    // will have before it.
+    if (total >= kItensEscritosAParte) {
+        QByteArray antesDosItens = r.dados;
+        RemoveEspacosEntreElementos(antesDosItens);
+        r.resumoParcial.inicio = cabecalhoSemDigesto(dados) + kMeioDocumento + antesDosItens;
+        r.resumoParcial.resumo = std::make_shared<ResumoSha1>();
+        r.resumoParcial.resumo->adiciona(r.resumoParcial.inicio);
+    }
+    EscritorDeItens escritor(r.dados, escritas, colunas, r.resumoParcial.resumo.get());
+    const auto escreveItens = [&]() {
+        escritor.termina(escritas.size());
+        r.inicioItens = escritas.empty() ? 0 : inicioItens;
+        r.fimItens = escritas.empty() ? 0 : r.dados.size();
+        r.resumoParcial.bytesItens = r.fimItens - r.inicioItens;
+    };
     const int passo = std::max(1, total / 500);
     for (int i = 0; i < total; ++i) {
         if ((i + 1) % passo == 0 || i + 1 == total) {
             interacao.progresso(i + 1, total);
             if (ConfirmaCancelamento(interacao)) {
                 r.cancelado = true;
+                escreveItens();
                 return r;
             }
         }
@@ -594,14 +752,15 @@ ResultadoDadosXML RetornaDadosXML_DataSet(Tabela &estoque, const DadosDeclaracao
                     t.cancela();
             }
         }
-        acumulaTotais(t, totais);
+        // The row as it now stands (checked, posted).
+        const Registro linha = t.registro(t.linhaAtual());
+        acumulaTotais(linha, totais);
         if (r.slErros.size() <= 2) {
-            if (r.fimItens == 0)
-                r.inicioItens = r.dados.size();
-            acrescentaRegistro(r.dados, t, colunas, textos);
-            r.fimItens = r.dados.size();
+            escritas.push_back(linha);
+            escritor.entrega(escritas.size());
         }
     }
+    escreveItens();
 
     if (contexto.totais)
         gravaLinhaTotais(*contexto.totais, t, totais);
@@ -797,31 +956,58 @@ QString MensagemDocumentoGrandeDemais(qint64 tamanho)
 
 bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool showMessage,
                               const DadosDeclaracao &dados, Interacao &interacao, qsizetype inicioLimpo,
-                              qsizetype fimLimpo)
+                              qsizetype fimLimpo, ResumoParcialDocumento *parcial)
 {
     // W3, W4 and the W5 rewrite, on the bytes: the header lines and the data
     // lose the whitespace between elements, as a DOM load and save does.
-    QByteArray cabecalho = LinhasCabecalhoXML(dados);
-    RemoveEspacosEntreElementos(cabecalho);
-    static const QByteArray fechaCabecalho("</cabecalho>");
-    const qsizetype posFecha = cabecalho.lastIndexOf(fechaCabecalho);
-    cabecalho.truncate(posFecha); // everything up to the end of complemento
-    RemoveEspacosEntreElementos(dataText, inicioLimpo, fimLimpo);
+    const QByteArray cabecalho = cabecalhoSemDigesto(dados); // up to the end of complemento
 
-    static const QByteArray meio("</cabecalho><dados>");
-    static const QByteArray final_("</dados></arquivo>\r\n");
+    // A run of items already free of whitespace stays where it is: what comes
+    // before it and after it (the program's own lines, each beginning and
+    // ending outside markup) is rewritten apart, so the run is not moved.
+    QByteArray antes;
+    QByteArrayView itens;
+    QByteArray depois;
+    const bool faixaLimpa = inicioLimpo > 0 && inicioLimpo < fimLimpo && fimLimpo <= dataText.size()
+                            && dataText.at(inicioLimpo) == '<';
+    if (faixaLimpa) {
+        antes = dataText.left(inicioLimpo);
+        RemoveEspacosEntreElementos(antes);
+        depois = dataText.mid(fimLimpo);
+        RemoveEspacosEntreElementos(depois);
+        itens = QByteArrayView(dataText).sliced(inicioLimpo, fimLimpo - inicioLimpo);
+    } else {
+        RemoveEspacosEntreElementos(dataText);
+        itens = dataText;
+    }
 
-    // W6: the digest of the document exactly as the rewrite leaves it.
-    ResumoSha1 sha1;
-    sha1.adiciona(cabecalho);
-    sha1.adiciona(meio);
-    sha1.adiciona(dataText);
-    sha1.adiciona(final_);
-    const QString digesto = QString::fromLatin1(sha1.resultado().toHex().toUpper());
+    const QByteArray &meio = kMeioDocumento;
+    const QByteArray &final_ = kFimDocumento;
+
+    // W6: the digest of the document exactly as the rewrite leaves it. The
+    // one taken while the items were written goes on when it began with the
+    // same bytes and covered the same run.
+    std::shared_ptr<ResumoSha1> sha1;
+    if (parcial && parcial->resumo && faixaLimpa && parcial->bytesItens == itens.size()
+        && parcial->inicio.size() == cabecalho.size() + meio.size() + antes.size()
+        && parcial->inicio == cabecalho + meio + antes) {
+        sha1 = std::move(parcial->resumo);
+    } else {
+        sha1 = std::make_shared<ResumoSha1>();
+        sha1->adiciona(cabecalho);
+        sha1->adiciona(meio);
+        sha1->adiciona(antes);
+        sha1->adiciona(itens);
+    }
+    if (parcial)
+        parcial->resumo.reset();
+    sha1->adiciona(depois);
+    sha1->adiciona(final_);
+    const QString digesto = QString::fromLatin1(sha1->resultado().toHex().toUpper());
 
     // W7: verificador_integridade as the last child of cabecalho.
     const QByteArray verificador = ElementoVerificadorIntegridade(digesto);
-    const std::vector<QByteArrayView> partes{cabecalho, verificador, meio, dataText, final_};
+    const std::vector<QByteArrayView> partes{cabecalho, verificador, meio, antes, itens, depois, final_};
 
     // A document larger than what the viewer, the media catalogue and the
     // transmission read back would be written but could never be used: it is

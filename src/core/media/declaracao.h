@@ -30,10 +30,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quorvel {
 
 class Interacao;
+class ResumoSha1;
 class Tabela;
 
 // Everything the document and the generation command take from the selected
@@ -126,7 +128,9 @@ struct ContextoItensXML
 {
     // Mode 2 check of the current row of the table (1-based position);
     // appends error lines. Empty: items are not checked. The check may edit
-    // the row; the pass posts it (or cancels when the post is refused).
+    // the row; the pass posts it (or cancels when the post is refused). It
+    // must not change other rows nor the table's fields: on a long run the
+    // rows already checked are being written meanwhile by another thread.
     std::function<void(Tabela &estoque, int posicao, QStringList &erros)> validaItem;
     // The totals table (cdsTotais): emptied and given the one totals row.
     // Null: the totals are only written into the document.
@@ -134,6 +138,17 @@ struct ContextoItensXML
     // Cleared before the pass (active table rules off while the program
     // itself walks the table).
     bool *ConsiderarProcedimento = nullptr;
+};
+
+// The SHA-1 of a document taken up to the end of its items while they were
+// written: of `inicio` (the header lines without the digest,
+// "</cabecalho><dados>" and the lines of `dados` before the items, all as the
+// whitespace rewrite leaves them), then of `bytesItens` bytes of items.
+struct ResumoParcialDocumento
+{
+    std::shared_ptr<ResumoSha1> resumo;
+    QByteArray inicio;
+    qsizetype bytesItens = 0;
 };
 
 struct ResultadoDadosXML
@@ -146,6 +161,8 @@ struct ResultadoDadosXML
     // between their elements (empty when there are none).
     qsizetype inicioItens = 0;
     qsizetype fimItens = 0;
+    // Taken by the thread that wrote a long run of items (else empty).
+    ResumoParcialDocumento resumoParcial;
     bool temErros() const { return slErros.size() > 2; }
 };
 
@@ -206,11 +223,13 @@ QString MensagemDocumentoGrandeDemais(qint64 tamanho);
 // `dataText` is ISO-8859-1 markup (pass it with std::move: it is edited in
 // place). [inicioLimpo, fimLimpo) of `dataText` may name the run of items
 // already free of whitespace between elements (ResultadoDadosXML::inicioItens
-// and fimItens), which the rewrite then leaves unscanned. Returns true when
-// written.
+// and fimItens), which the rewrite then leaves unscanned. `parcial`, when
+// given (ResultadoDadosXML::resumoParcial), is continued for the digest when
+// it began with exactly this document's bytes and covered that whole run (it
+// is used up). Returns true when written.
 bool GravaCabecalhoArquivoXML(const QString &fileName, QByteArray dataText, bool showMessage,
                               const DadosDeclaracao &dados, Interacao &interacao, qsizetype inicioLimpo = 0,
-                              qsizetype fimLimpo = 0);
+                              qsizetype fimLimpo = 0, ResumoParcialDocumento *parcial = nullptr);
 
 // The element written into `cabecalho` with the digest.
 QByteArray ElementoVerificadorIntegridade(const QString &digesto);

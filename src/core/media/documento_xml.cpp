@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -266,6 +267,37 @@ qint64 itensNoFormatoGerado(const char *p, const char *fim, const char *&depois)
     return itens;
 }
 
+// itensNoFormatoGerado over a long run in two halves at once: the run is cut
+// just before a "<registro>" that follows a "</registro>" near its middle.
+// The first half, scanned by a helper thread, counts only when it ends
+// exactly at the cut, after a whole item: the scan of the whole run is then
+// between two items there too (a cut that fell inside a CDATA section, where
+// those tags may be text, fails this), and the second half goes on from the
+// same state. Otherwise the whole run is scanned by this thread.
+constexpr qsizetype kItensEmDuasMetades = qsizetype(1) << 20;
+
+qint64 itensEmDuasMetades(const char *p, const char *fim, const char *&depois)
+{
+    if (fim - p < kItensEmDuasMetades)
+        return itensNoFormatoGerado(p, fim, depois);
+    static const QByteArrayView entreItens("</registro><registro>");
+    const QByteArrayView resto(p + (fim - p) / 2, fim - p - (fim - p) / 2);
+    const qsizetype achado = resto.indexOf(entreItens);
+    if (achado < 0)
+        return itensNoFormatoGerado(p, fim, depois);
+    const char *corte = resto.data() + achado + 11;
+    const char *depoisPrimeira = nullptr;
+    qint64 primeira = -1;
+    std::thread ajudante([&]() { primeira = itensNoFormatoGerado(p, corte, depoisPrimeira); });
+    const qint64 segunda = itensNoFormatoGerado(corte, fim, depois);
+    ajudante.join();
+    if (primeira <= 0 || depoisPrimeira != corte)
+        return itensNoFormatoGerado(p, fim, depois);
+    if (segunda < 0)
+        return -1;
+    return primeira + segunda;
+}
+
 // Reads `dados` into the texts, the root name and the count of children of
 // `dados`. In a document as this program writes it (declared ISO-8859-1) the
 // run of items is checked by itensNoFormatoGerado and the general reader
@@ -298,7 +330,7 @@ void leDados(const QByteArray &dados, const LimitesXml &limites, QHash<QString, 
                           : -1;
     for (int tentativa = 0; corte > 0 && tentativa < 4; ++tentativa, corte = dados.indexOf(item, corte + 1)) {
         const char *depois = nullptr;
-        const qint64 itens = itensNoFormatoGerado(dados.constData() + corte, dados.constData() + dados.size(), depois);
+        const qint64 itens = itensEmDuasMetades(dados.constData() + corte, dados.constData() + dados.size(), depois);
         if (itens <= 0 || itens >= std::numeric_limits<int>::max())
             continue;
         const QByteArray antes = QByteArray::fromRawData(dados.constData(), corte);

@@ -332,7 +332,7 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         r.slErros.clear();
         const bool gravou =
             GravaCabecalhoArquivoXML(dados.ArquivoEstoque_Xml, std::move(conteudo.dados), true, dados, interacao,
-                                     conteudo.inicioItens, conteudo.fimItens);
+                                     conteudo.inicioItens, conteudo.fimItens, &conteudo.resumoParcial);
         r.desfecho = gravou ? DesfechoGeracao::Gravada : DesfechoGeracao::SubstituicaoRecusada;
     } catch (const ErroMidia &e) {
         r.mensagemErro = e.mensagem();

@@ -39,14 +39,13 @@ struct AmbienteEmpresas
     QString &SufixoInscricaoUnica;
     bool &ErroBasicoEmpresa;
     bool &ErroDadosEmpresa;
-    bool &HabilitarControleDbEdit;
     int &iFatorBase;
     bool &ConsiderarProcedimento;
 
     // ---- the company controls of the main window
     QString &stEmpresaSelecionada;
     GruposNFe &GruposChavesNFe;
-    bool &JanelaPrincipalAtiva;
+    const bool &JanelaPrincipalAtiva; // set by the window only
 
     GanchosEmpresas &ganchos;
 

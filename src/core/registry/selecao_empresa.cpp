@@ -492,7 +492,7 @@ void preparaEstoqueDaEmpresa(AmbienteEmpresas s, const ListaEmpresas &lista, Res
     s.UltimaIeSelecionada = ie;
 
     // The data-aware edit boxes work only for typed data.
-    s.HabilitarControleDbEdit = s.Empresa.FL_ORIGEMDADOS == QLatin1String("1");
+    r.habilitarControleDbEdit = s.Empresa.FL_ORIGEMDADOS == QLatin1String("1");
 
     // Parameters from the company's document; the stock file.
     if (g.recuperaParametrosXml)

@@ -134,6 +134,9 @@ struct ResultadoSelecaoEmpresa
     // The company parameter panel's new text; unset when the selection did
     // not reach the company's record (the panel stays as it was).
     std::optional<QString> perfilEmpresa;
+    // Whether the window's data-aware edit boxes work (typed data only); unset
+    // when the selection did not reach the company's stock.
+    std::optional<bool> habilitarControleDbEdit;
 };
 
 // `SelecionaEmpresa` (only while the main window is active): locates the

@@ -40,7 +40,7 @@ ContextoRegrasItem regrasItemDaSessao(Sessao &s)
     c.regimeFinaModaValidas = s.documento.RegimeFinaModaValidas;
     c.ncm = s.consultaNcmCompartilhada ? s.consultaNcmCompartilhada : &s.consultaNcm;
     c.fem = &s.consultaFem;
-    c.dica = s.dicaEstoque;
+    c.dica = s.ambienteEstoque.dica;
     c.avisos = &s.slErrosDescNCM;
     c.conectado = s.conectado;
     return c;
@@ -86,7 +86,7 @@ void LigaModulos(Sessao &s)
     s.regras.atualizaCatalogoMidias = [p]() { p->CatalogoEmp = RetornaCatalogoEmp(p->dm.cdsEmpresas); };
     s.regras.validaItemEstoque = [p](Tabela &estoque) {
         return ValidaItemEstoqueModo1(AmbienteEstoqueDaSessao(*p), estoque, ContextoValidacaoDaSessao(*p),
-                                      p->dicaEstoque);
+                                      p->ambienteEstoque.dica);
     };
 }
 

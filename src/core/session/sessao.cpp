@@ -28,9 +28,9 @@ AmbienteEmpresas Sessao::ambienteEmpresas()
     return AmbienteEmpresas{pastas, config, dm, documento, cadastro, *interacao,
                             Empresa, ParametrosEstoque, ParametrosCadastro, MaiorID,
                             UltimaIeSelecionada, SufixoInscricaoUnica, ErroBasicoEmpresa,
-                            ErroDadosEmpresa, HabilitarControleDbEdit, iFatorBase,
+                            ErroDadosEmpresa, iFatorBase,
                             ConsiderarProcedimento, stEmpresaSelecionada,
-                            GruposChavesNFe, JanelaPrincipalAtiva, ganchos};
+                            GruposChavesNFe, regras.tela.janelaPrincipalAtiva, ganchos};
 }
 
 void Sessao::defineConsiderarProcedimento(bool ativas)

@@ -62,19 +62,17 @@ struct Sessao
     QString SufixoInscricaoUnica;      // "_FL" + CNPJ characters 9 to 12, or empty
     bool ErroBasicoEmpresa = false;    // the last basic check returned messages
     bool ErroDadosEmpresa = false;     // the last company validation returned messages
-    bool HabilitarControleDbEdit = false;
     int iFatorBase = 0;                // base factor of the item rules (0 or 1)
     bool &ConsiderarProcedimento = regras.ConsiderarProcedimento; // active rules
     QStringList slErros;               // error report lines
 
     // ---- what the core keeps of the main window's company controls (the
-    // company list itself is the window's)
+    // company list is the window's; it sets its sub-tab and whether it is
+    // the active window in regras.tela, where the rules read them)
     // The selected-company line (hidden while empty); the table rules read the
     // same value (their delete message names the company).
     QString &stEmpresaSelecionada = regras.tela.textoEmpresaSelecionada;
     GruposNFe GruposChavesNFe;         // groups the NF-e keys window shows (set by the validation)
-    bool &JanelaPrincipalAtiva = regras.tela.janelaPrincipalAtiva; // the main window is the active window
-    bool SubAbaCadastroAtiva = false;  // "&Cadastro/Manutenção" is the active sub-tab of "Empresas"
 
     // Calls into the stock and media modules, wired by LigaModulos; the
     // desktop program adds the window ones (criaCaixasValores,
@@ -99,7 +97,6 @@ struct Sessao
     AmbienteEstoque ambienteEstoque;
     QStringList slErrosDescNCM;                      // NCM notices of the item rules
     int ErrosNcmRelevantes = 0;
-    PainelDica *dicaEstoque = nullptr;               // hint strip of the direct-entry screen (window)
 
     Interacao &ui() const { return *interacao; }
 

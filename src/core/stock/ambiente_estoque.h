@@ -7,6 +7,7 @@ namespace quorvel {
 class ConfigIni;
 class Interacao;
 class ModuloDados;
+class PainelDica;
 
 // What the stock routines take from the selected company. Filled at company
 // selection; an empty ArquivoEstoque_Csv means no company is selected.
@@ -52,6 +53,9 @@ struct AmbienteEstoque
     ConfigIni *config = nullptr; // DescTitulo, PathImpCSV; may be null
     EmpresaEstoque empresa;
     EstadoEstoque estado;
+    // The hint strip of the direct-entry screen while that screen exists (the
+    // window sets it); the item rules write their hints there.
+    PainelDica *dica = nullptr;
 };
 
 } // namespace quorvel

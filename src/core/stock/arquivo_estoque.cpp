@@ -504,24 +504,6 @@ void finalizaCarga(AmbienteEstoque &amb, Tabela &t, const QVector<bool> &obrigat
         amb.interacao->status(QStringLiteral("Concluído"));
 }
 
-// The file at `caminho` holds exactly `bytes` (compared a block at a time).
-bool arquivoTemOsBytes(const QString &caminho, const QByteArray &bytes)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size())
-        return false;
-    constexpr qint64 kBloco = qint64(1) << 20;
-    QByteArray bloco(int(kBloco), Qt::Uninitialized);
-    qint64 pos = 0;
-    while (pos < bytes.size()) {
-        const qint64 n = f.read(bloco.data(), qMin(kBloco, qint64(bytes.size()) - pos));
-        if (n <= 0 || std::memcmp(bloco.constData(), bytes.constData() + pos, size_t(n)) != 0)
-            return false;
-        pos += n;
-    }
-    return f.read(bloco.data(), 1) == 0;
-}
-
 // The binary snapshot loaded in place of the missing text file. One that
 // cannot be read is reported and set aside rather than deleted: it may be
 // the only copy.
@@ -773,6 +755,7 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
 
     // The text file is the stored form; the snapshot stands in only when the
     // text file is gone.
+    AguardaGravacoesDeTabela();
     if (!QFileInfo::exists(csv) && !bin.isEmpty()) {
         const QFileInfo info(bin);
         if (info.exists() && info.size() > 1000) {
@@ -858,15 +841,11 @@ ResultadoCargaEstoque CarregaArquivoDeDadosCSV(AmbienteEstoque &amb, Tabela &Dat
 
     if (ui)
         ui->progresso(0, 0);
-    if (!bin.isEmpty()) {
-        // A snapshot that already holds these bytes (the text file did not
-        // change since it was written) is left as it is.
-        const QByteArray instantaneo = SerializaTabela(DataSet);
-        if (!arquivoTemOsBytes(bin, instantaneo)) {
-            QString ignorado;
-            gravaArquivoSeguro(bin, instantaneo, &ignorado);
-        }
-    }
+    // The snapshot's outcome is not reported: a large one is written by a
+    // helper thread while the caller goes on, and one that already holds
+    // these bytes (the text file did not change since) is left as it is.
+    if (!bin.isEmpty())
+        GravaArquivoTabelaSemAviso(DataSet, bin);
     r.carregado = true;
     r.itens = DataSet.quantidadeTotal();
     finalizaCarga(amb, DataSet, obrigatorios);

@@ -626,6 +626,7 @@ private:
             return;
         }
         ui.progresso(0, 0);
+        AguardaGravacoesDeTabela();
         if (!m_amb.empresa.ArquivoEstoque_Bin.isEmpty() && QFileInfo::exists(m_amb.empresa.ArquivoEstoque_Bin))
             QFile::remove(m_amb.empresa.ArquivoEstoque_Bin);
         CarregaArquivoDeDadosCSV(m_amb, estoque, *slTexto);

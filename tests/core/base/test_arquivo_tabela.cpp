@@ -461,3 +461,66 @@ TEST(ArquivoTabela, InstantaneoDoMaiorEstoqueCabeEArquivoPequenoQueSeExpandeNaoC
                     "de 768 MiB de memória.");
     EXPECT_EQ(estoque.quantidadeTotal(), 0);
 }
+
+namespace {
+
+// A table whose file is larger than TamanhoGravacaoAoFundo: `linhas` rows of
+// an accented text and a number that tells the version apart.
+void enche(Tabela &t, int linhas, double versao)
+{
+    t.adicionaCampo(Campo::texto("DS_TEXTO", 200));
+    t.adicionaCampo(Campo::flutuante("VR_REAL"));
+    Tabela::Carga carga(t, linhas);
+    for (int i = 0; i < linhas; ++i) {
+        carga.novaLinha();
+        carga.defineTexto(0, QStringLiteral("Descrição com acentos e um número %1 ").arg(i).repeated(3));
+        carga.defineReal(1, versao + i);
+    }
+}
+
+} // namespace
+
+TEST(ArquivoTabela, GravacaoSemAvisoChegaInteiraENaOrdemDasGravacoes)
+{
+    teste::PastaTemporaria tmp;
+    const QString caminho = tmp.arquivo("estoque.bin");
+    Tabela primeira, segunda, pequena;
+    enche(primeira, 20000, 1.0);
+    enche(segunda, 20000, 2.0);
+    enche(pequena, 3, 3.0);
+    const QByteArray bytesPrimeira = SerializaTabela(primeira);
+    const QByteArray bytesSegunda = SerializaTabela(segunda);
+    ASSERT_GE(bytesPrimeira.size(), TamanhoGravacaoAoFundo);
+    ASSERT_LT(SerializaTabela(pequena).size(), TamanhoGravacaoAoFundo);
+
+    // Queued, then waited for: the file is the table's, whole.
+    GravaArquivoTabelaSemAviso(primeira, caminho);
+    AguardaGravacoesDeTabela();
+    EXPECT_EQ(tmp.le("estoque.bin"), bytesPrimeira);
+
+    // Read right after queueing: the reader sees the new file, whole.
+    GravaArquivoTabelaSemAviso(segunda, caminho);
+    Tabela lida;
+    ASSERT_TRUE(LeArquivoTabela(lida, caminho));
+    EXPECT_EQ(conteudo(lida), conteudo(segunda));
+
+    // A reported write after a queued one: the reported one stays.
+    for (int vez = 0; vez < 5; ++vez) {
+        GravaArquivoTabelaSemAviso(vez % 2 ? segunda : primeira, caminho);
+        ASSERT_TRUE(GravaArquivoTabela(pequena, caminho));
+        EXPECT_EQ(tmp.le("estoque.bin"), SerializaTabela(pequena)) << vez;
+    }
+    // Queued writes land in their order; a small table is written at once.
+    GravaArquivoTabelaSemAviso(primeira, caminho);
+    GravaArquivoTabelaSemAviso(segunda, caminho);
+    AguardaGravacoesDeTabela();
+    EXPECT_EQ(tmp.le("estoque.bin"), bytesSegunda);
+    GravaArquivoTabelaSemAviso(primeira, caminho);
+    GravaArquivoTabelaSemAviso(pequena, caminho);
+    EXPECT_EQ(tmp.le("estoque.bin"), SerializaTabela(pequena));
+
+    // A folder that cannot take the file: nothing is reported, nothing hangs.
+    GravaArquivoTabelaSemAviso(primeira, tmp.arquivo("nao/existe/estoque.bin"));
+    AguardaGravacoesDeTabela();
+    EXPECT_FALSE(QFile::exists(tmp.arquivo("nao/existe/estoque.bin")));
+}

@@ -1,6 +1,7 @@
 #include "media/compressao.h"
 #include "media/declaracao.h"
 #include "media/geracao_envio.h"
+#include "util/resumo_sha1.h"
 
 #include "apoio_declaracao.h"
 #include "gtest_qt.h"
@@ -440,3 +441,128 @@ TEST(Declaracao, FalhaAoGravarPreservaOsArquivosAnteriores)
 }
 
 } // namespace
+
+namespace {
+
+// `n` items of purpose 11 with texts that need escaping, accents, decimals,
+// a null number now and then and a null date-less text.
+void itensVariados(Cenario &c, int n)
+{
+    Tabela &t = c.dm.cdsDadosEstoque;
+    const auto f = [&t](const char *nome) { return t.indiceCampo(QString::fromLatin1(nome)); };
+    Tabela::Carga carga(t, n);
+    for (int i = 0; i < n; ++i) {
+        carga.novaLinha();
+        carga.defineInteiro(f("NR_REGISTRO"), i + 1);
+        carga.defineTexto(f("CD_SPED"), QStringLiteral("SP-%1").arg(i));
+        carga.defineTexto(f("CD_NCM"), QString::number(22030000 + i % 37));
+        carga.defineTexto(f("DS_PRODMERC"), i % 5 == 0 ? QStringLiteral("Água ]]> mineral – %1 € & <cx>").arg(i)
+                                                       : QStringLiteral("Cerveja\tlata %1\r\n¶").arg(i));
+        carga.defineTexto(f("TP_UNIDADE"), i % 3 ? QStringLiteral("UN") : QStringLiteral("PÇ"));
+        carga.defineTexto(f("TP_VALOR"), i % 2 ? QStringLiteral("2") : QStringLiteral("1"));
+        carga.defineReal(f("QT_PRODMERC"), 1 + i % 50 + (i % 1000) / 1000.0);
+        if (i % 11)
+            carga.defineReal(f("VR_UNITARIO_PMPF"), 0.123456 * i);
+        carga.defineReal(f("ALQ_ICMS_ST"), 18);
+        carga.defineReal(f("VR_BC_ST"), 100 + (i % 9973) * 1.37);
+        carga.defineReal(f("VR_ICMS_ST"), 18 + (i % 9973) * 0.2466);
+    }
+}
+
+} // namespace
+
+// A long run of items is written by a helper thread while the pass checks
+// the following rows. The `dados` content must be what writing the items one
+// by one in the pass itself made: the SHA-1 values below were taken from that
+// writer, for counts around the point where the helper thread begins, with
+// items the check edits (posted) and with a check that finds an error part
+// way.
+TEST(Declaracao, ItensEscritosAParteIguaisAosEscritosUmAUm)
+{
+    struct Caso
+    {
+        int itens;
+        int erroNoItem; // 0: none
+        const char *sha1;
+    };
+    const Caso casos[] = {
+        {1, 0, "404eeedef97ffb74db78776877feb02b4c849589"},
+        {1999, 0, "34e4edd295f3bce6ba6e55b99aa4fde42f26927f"},
+        {2000, 0, "1c6790ea0e38548f678646df67eb9fe1e7e9b80d"},
+        {2001, 0, "aa7e0cbd1705c4626ca868e4f4243cd3cf39fe6a"},
+        {2002, 0, "c3ebbc7f4d03fac02a96b062a1ea0ea999099679"},
+        {4001, 0, "9481848e30981544ab012934c5d1b1c36729c272"},
+        {4001, 2500, "edc2d9fdf107f0c260a78d4ff100cb4134b126fd"},
+        {4001, 1, "50546cf31c4ba089f023cb836996a46543bdea7f"},
+    };
+    for (const Caso &caso : casos) {
+        Cenario c(QStringLiteral("11"));
+        itensVariados(c, caso.itens);
+        ContextoItensXML contexto;
+        const int iMva = c.dm.cdsDadosEstoque.indiceCampo(QStringLiteral("PC_MVA"));
+        contexto.validaItem = [&](Tabela &t, int posicao, QStringList &erros) {
+            if (posicao % 7 == 0) { // the check raises the margin: the posted value is written
+                ASSERT_TRUE(t.edita());
+                ASSERT_TRUE(t.defineReal(iMva, 30.0 + posicao % 3));
+            }
+            if (posicao == caso.erroNoItem)
+                erros << QStringLiteral("erro no item %1").arg(posicao);
+        };
+        const ResultadoDadosXML r =
+            RetornaDadosXML_DataSet(c.dm.cdsDadosEstoque, c.dados, false, contexto, c.interacao);
+        const QByteArray itens = r.dados.mid(r.inicioItens, r.fimItens - r.inicioItens);
+        const int escritos = caso.erroNoItem ? caso.erroNoItem - 1 : caso.itens;
+        EXPECT_EQ(itens.count("<registro>"), escritos) << caso.itens;
+        if (escritos > 0) {
+            EXPECT_TRUE(itens.startsWith("<registro>")) << caso.itens;
+            EXPECT_TRUE(itens.endsWith("</registro>")) << caso.itens;
+        }
+        EXPECT_EQ(QCryptographicHash::hash(r.dados, QCryptographicHash::Sha1).toHex(), QByteArray(caso.sha1))
+            << caso.itens << " " << caso.erroNoItem;
+    }
+}
+
+// The digest of a long run of items is taken while they are written. The
+// sealed document must carry the SHA-1 of itself without the digest element
+// (and the media file be its level-9 zlib stream); a partial digest that
+// does not begin with the document's own bytes or does not cover its whole
+// run of items is not used.
+TEST(Declaracao, DigestoTomadoNaEscritaDosItensIgualAoDoDocumento)
+{
+    enum class Adulteracao { Nenhuma, Inicio, TamanhoDosItens };
+    for (const Adulteracao adulteracao : {Adulteracao::Nenhuma, Adulteracao::Inicio, Adulteracao::TamanhoDosItens}) {
+        Cenario c(QStringLiteral("11"));
+        itensVariados(c, 2600);
+        ResultadoDadosXML r = RetornaDadosXML_DataSet(c.dm.cdsDadosEstoque, c.dados, false, {}, c.interacao);
+        ASSERT_TRUE(r.resumoParcial.resumo);
+        if (adulteracao != Adulteracao::Nenhuma) {
+            // A digest of other bytes, which would show in the result if used.
+            r.resumoParcial.resumo->adiciona("x");
+            if (adulteracao == Adulteracao::Inicio)
+                r.resumoParcial.inicio[r.resumoParcial.inicio.size() - 3] = 'x';
+            else
+                r.resumoParcial.bytesItens -= 1;
+        }
+        ASSERT_TRUE(GravaCabecalhoArquivoXML(c.xml(), std::move(r.dados), false, c.dados, c.interacao, r.inicioItens,
+                                             r.fimItens, &r.resumoParcial));
+        EXPECT_FALSE(r.resumoParcial.resumo) << "used up";
+        const QByteArray xml = le(c.xml());
+        const QByteArray abre = "<verificador_integridade>";
+        const qsizetype inicio = xml.indexOf(abre);
+        const qsizetype fim = xml.indexOf("</verificador_integridade>") + 26;
+        ASSERT_GT(inicio, 0);
+        QByteArray semDigesto = xml;
+        semDigesto.remove(inicio, fim - inicio);
+        EXPECT_EQ(xml.mid(inicio + abre.size(), 40),
+                  QCryptographicHash::hash(semDigesto, QCryptographicHash::Sha1).toHex().toUpper())
+            << int(adulteracao);
+        EXPECT_EQ(xml.count("<registro>"), 2600);
+        uLongf tamanho = compressBound(uLong(xml.size()));
+        QByteArray esperada(qsizetype(tamanho), Qt::Uninitialized);
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(esperada.data()), &tamanho,
+                            reinterpret_cast<const Bytef *>(xml.constData()), uLong(xml.size()), 9),
+                  Z_OK);
+        esperada.truncate(qsizetype(tamanho));
+        EXPECT_EQ(le(c.zib()), esperada) << int(adulteracao);
+    }
+}

@@ -147,3 +147,48 @@ TEST(DocumentoXmlItens, CortesEBytesTrocadosJulgadosComoPeloLeitorGeral)
             comparaComGemeo(doc, "byte " + std::to_string(i) + " trocado por " + std::to_string(int(b)));
         }
 }
+
+// A long run of items is scanned in two halves at once, cut near its middle
+// before a "<registro>" that follows a "</registro>". Those tags may also be
+// text inside a CDATA section: with items that hold them as text, and the
+// middle moved over every position of an item, each document is judged as
+// the general reader judges it; so are documents with a damaged byte in the
+// first half, the second half and at the middle, or another element between
+// two items in either half.
+TEST(DocumentoXmlItens, RunLongaEmDuasMetadesJulgadaComoPeloLeitorGeral)
+{
+    const QByteArray armadilha = "<registro><ds_prodmerc><![CDATA[x</registro><registro>y]]></ds_prodmerc>"
+                                 "<qt_prodmerc>1,00</qt_prodmerc></registro>";
+    const QByteArray comum = "<registro><cd_sped><![CDATA[SP]]></cd_sped><x>&lt;&#233;</x></registro>";
+    QByteArray itens;
+    while (itens.size() < (qsizetype(1) << 20) + 4096)
+        itens += comum + armadilha + comum;
+    const qsizetype inicio = Documento.indexOf("</parametrosEstoque>") + 20;
+    const qsizetype fim = Documento.indexOf("<totalgeral>");
+    const QByteArray antes = Documento.left(inicio);
+    const QByteArray depois = Documento.mid(fim);
+    const qsizetype ciclo = comum.size() * 2 + armadilha.size();
+    for (qsizetype deslocamento = 0; deslocamento < ciclo; deslocamento += 5) {
+        // Blanks in the company name move the middle of the run.
+        QByteArray doc = antes;
+        doc.replace(QByteArray("<IE>"), QByteArray(QByteArray(deslocamento, ' ') + "<IE>"));
+        doc += itens + depois;
+        comparaComGemeo(doc, "deslocamento " + std::to_string(deslocamento));
+    }
+    const QByteArray doc = antes + itens + depois;
+    ASSERT_TRUE(julga(doc).erro.isEmpty()) << julga(doc).erro.toStdString();
+    // Another element between two items ends the run there; in either half.
+    for (const qsizetype onde : {inicio + 10 * ciclo, inicio + (itens.size() / ciclo - 10) * ciclo}) {
+        QByteArray outro = doc;
+        outro.insert(onde, "<outro>a</outro>");
+        comparaComGemeo(outro, "outro em " + std::to_string(onde));
+    }
+    for (const qsizetype onde : {inicio + 100, inicio + itens.size() / 2 - 3, inicio + itens.size() / 2 + 1,
+                                 inicio + itens.size() / 2 + 30, inicio + itens.size() - 50}) {
+        for (const char byte : {'\x01', '<', '&'}) {
+            QByteArray danificado = doc;
+            danificado[onde] = byte;
+            comparaComGemeo(danificado, "byte em " + std::to_string(onde));
+        }
+    }
+}

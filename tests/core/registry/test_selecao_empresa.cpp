@@ -190,7 +190,7 @@ TEST(SelecaoEmpresa, DuploCliqueSelecionaEAbreApuracao)
     EXPECT_TRUE(s.ParametrosEstoque.Hoje.isValid());
     EXPECT_TRUE(s.ParametrosCadastro.OK);
     EXPECT_EQ(s.UltimaIeSelecionada, "1234567890179-1");
-    EXPECT_TRUE(s.HabilitarControleDbEdit);
+    EXPECT_EQ(r.habilitarControleDbEdit, true);
     EXPECT_FALSE(s.ErroBasicoEmpresa);
     EXPECT_FALSE(s.ErroDadosEmpresa);
     EXPECT_EQ(s.stEmpresaSelecionada, "ID 3 - 1234567890179 - 1423 - COMERCIAL ÁGUA BOA LTDA");
@@ -275,7 +275,7 @@ TEST(SelecaoEmpresa, CopiaArquivoDeEstoqueDeNomesAnteriores)
         EXPECT_TRUE(r.importacaoExcelVisivel);
         EXPECT_FALSE(r.digitacaoDiretaVisivel);
         EXPECT_FALSE(r.fichaInclusao);
-        EXPECT_FALSE(a.s->HabilitarControleDbEdit);
+        EXPECT_EQ(r.habilitarControleDbEdit, false);
     }
 
     // A file under the new name is never replaced.
@@ -447,9 +447,10 @@ TEST(SelecaoEmpresa, NomeBaseComCamposHostisFicaNaPasta)
 TEST(SelecaoEmpresa, ForaDaJanelaPrincipalNaoTocaOPainel)
 {
     Ambiente a;
-    a.s->JanelaPrincipalAtiva = false;
+    a.s->regras.tela.janelaPrincipalAtiva = false;
     const ResultadoSelecaoEmpresa r = a.seleciona(3);
     EXPECT_FALSE(r.localizada);
     EXPECT_FALSE(r.selecionada);
     EXPECT_FALSE(r.perfilEmpresa.has_value());
+    EXPECT_FALSE(r.habilitarControleDbEdit.has_value());
 }

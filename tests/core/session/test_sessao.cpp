@@ -5,6 +5,7 @@
 #include "pasta_temporaria.h"
 #include "registry/ambiente_empresas.h"
 #include "session/ligacoes.h"
+#include "stock/adaptadores_tabela.h"
 #include "stock/fontes_regras_item.h"
 #include "tables/arquivo_tabela_ncm.h"
 
@@ -13,9 +14,10 @@
 using namespace quorvel;
 using namespace quorvel::teste;
 
-// The main window's activity is one value: what the window sets on the
-// session is what the stock rules read after a post. Active, the change
-// counter goes up; inactive, it is set to 1.
+// The main window's activity is one value: what the window sets in the
+// rules' screen state is what the register reads and what the stock rules
+// read after a post. Active, the change counter goes up; inactive, it is set
+// to 1.
 TEST(Sessao, AtividadeDaJanelaPrincipalEhUmSoValor)
 {
     struct Caso
@@ -29,9 +31,9 @@ TEST(Sessao, AtividadeDaJanelaPrincipalEhUmSoValor)
         InteracaoRoteirizada ui;
         Sessao s(Pastas(pasta.caminho()), ui);
         s.defineConsiderarProcedimento(true);
-        s.JanelaPrincipalAtiva = !c.ativa;
-        s.JanelaPrincipalAtiva = c.ativa;
-        EXPECT_EQ(s.regras.tela.janelaPrincipalAtiva, c.ativa);
+        s.regras.tela.janelaPrincipalAtiva = !c.ativa;
+        s.regras.tela.janelaPrincipalAtiva = c.ativa;
+        EXPECT_EQ(s.ambienteEmpresas().JanelaPrincipalAtiva, c.ativa);
 
         // What follows a stock row's post (the rule run on its own: the
         // session's item checks would refuse an empty row).
@@ -61,12 +63,38 @@ TEST(Sessao, AmbienteDasEmpresasAlteraASessao)
     a.MaiorID = 41;
     a.UltimaIeSelecionada = QStringLiteral("1234567890179-1");
     a.stEmpresaSelecionada = QStringLiteral("ID 1 - ção");
-    a.JanelaPrincipalAtiva = false;
+    s.regras.tela.janelaPrincipalAtiva = false;
     EXPECT_EQ(s.regras.MaiorID, 41);
     EXPECT_EQ(s.UltimaIeSelecionada, QStringLiteral("1234567890179-1"));
     EXPECT_EQ(s.stEmpresaSelecionada, QStringLiteral("ID 1 - ção"));
-    EXPECT_FALSE(s.regras.tela.janelaPrincipalAtiva);
+    EXPECT_FALSE(a.JanelaPrincipalAtiva);
     EXPECT_EQ(&a.ui(), &ui);
+}
+
+// The direct-entry screen's hint strip is held by the stock environment
+// alone: the item rules built from the session, and the item check the
+// table rules run before a post, write their hints there.
+TEST(Sessao, DicaDaDigitacaoDiretaFicaNoAmbienteDoEstoque)
+{
+    PastaTemporaria pasta;
+    InteracaoRoteirizada ui;
+    Sessao s(Pastas(pasta.caminho()), ui);
+    PainelDicaMemoria dica;
+    s.ambienteEstoque.dica = &dica;
+    Tabela &e = s.dm.cdsDadosEstoque;
+    const CamposDaFinalidadeTabela campos(e, true);
+    EXPECT_EQ(ContextoRegrasItemDaSessao(s, campos).dica, &dica);
+
+    // Purpose 14 with no value at all clears the value-type indicator.
+    s.Empresa.FL_REGIME = QStringLiteral("1");
+    s.Empresa.FL_FINALIDADE = QStringLiteral("1");
+    s.Empresa.FL_MODALIDADE = QStringLiteral("4");
+    e.defineEventosAtivos(false);
+    ASSERT_TRUE(e.acrescenta());
+    e.defineTexto("TP_VALOR", "1");
+    ASSERT_TRUE(s.regras.validaItemEstoque);
+    s.regras.validaItemEstoque(e);
+    EXPECT_EQ(dica.indicadorLimpo, 1);
 }
 
 // The selected-company line is one value: what the register writes is what
