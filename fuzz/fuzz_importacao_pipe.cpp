@@ -9,6 +9,9 @@
 #include "stock/arquivo_estoque.h"
 #include "tables/importacao_pipe.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 QUORVEL_FUZZ_INICIALIZA()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
@@ -28,11 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     op.arquivoStatus = arquivo;
     op.tabelaEstoque = &dm.cdsDadosEstoque;
     op.passoProgresso = 7;
-    int gravacoes = 0;
-    op.grava = [&gravacoes](Tabela &) {
-        ++gravacoes;
-        return ResultadoOperacao::sucesso();
-    };
+    op.arquivoGravacao = fuzz::pasta() + QStringLiteral("/gravada.bin");
+    QFile::remove(op.arquivoGravacao);
     Tabela *alvo = nullptr;
     switch (dados[0] % 3) {
     case 0:
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     }
     const ResultadoImportacaoPipe r = ImportaTextoPipeParaDataSet(linhas, *alvo, (dados[0] & 4) != 0, op);
     fuzz::exige(r.linhasImportadas <= alvo->quantidadeTotal(), "linhas importadas além da tabela");
-    fuzz::exige(gravacoes <= 1, "gravou mais de uma vez");
+    fuzz::exige(QFileInfo::exists(op.arquivoGravacao) == r.ok, "gravou sem concluir ou concluiu sem gravar");
     if (!r.ok)
         fuzz::exige(r.cancelado || !r.erro.isEmpty() || alvo->quantidadeTotal() == 0, "falha sem motivo");
     return 0;

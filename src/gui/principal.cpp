@@ -5,6 +5,7 @@
 #include "base/inicializacao.h"
 #include "base/interacao.h"
 #include "base/memoria.h"
+#include "session/ligacoes.h"
 #include "session/sessao.h"
 #include "base/versao.h"
 #include "embaralha_janela.h"
@@ -27,6 +28,7 @@
 #include "registry/lista_empresas.h"
 #include "registry/validacao_empresa.h"
 #include "sobre.h"
+#include "stock/arquivo_estoque.h"
 #include "tables/carga_tabela_ncm.h"
 #include "tables/arquivo_tabela_ncm.h"
 #include "tables/tabela_fem.h"
@@ -1052,8 +1054,8 @@ void TfPrincipal::trocaSubGuiaEmpresas(int indice)
             m_interacao.mensagem(QStringLiteral("Selecione uma empresa lista como referência!"));
             mostraSubGuiaEmpresas(PaginaEmpresas::Lista);
         } else {
-            if (s.dm.cdsDadosEstoque.tag() > 0 && s.ganchos.gravaEstoque)
-                s.ganchos.gravaEstoque();
+            if (s.dm.cdsDadosEstoque.tag() > 0)
+                GravaDadosEstoque(AmbienteEstoqueDaSessao(s));
             m_interacao.status(QStringLiteral("Gerando lista das empresas..."));
             mostraApuracao(false);
             LocalizaRegistroEmpresa(s, m_listaEmpresas);
@@ -1268,8 +1270,7 @@ bool TfPrincipal::estoqueComAlteracoes() const
 
 void TfPrincipal::gravaEstoque()
 {
-    if (m_sessao->ganchos.gravaEstoque)
-        m_sessao->ganchos.gravaEstoque();
+    GravaDadosEstoque(AmbienteEstoqueDaSessao(*m_sessao));
 }
 
 void TfPrincipal::gravaEmpresasAlteradas()

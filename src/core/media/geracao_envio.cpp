@@ -3,9 +3,15 @@
 #include "util/fun_string.h"
 
 #include "base/interacao.h"
+#include "base/regras_tabelas.h"
 #include "base/tabela.h"
 #include "base/versao.h"
 #include "media/erro_midia.h"
+#include "registry/validacao_empresa.h"
+#include "stock/adaptadores_tabela.h"
+#include "stock/arquivo_estoque.h"
+#include "stock/validacao_estoque.h"
+#include "tables/arquivo_tabela_ncm.h"
 #include "util/codificacao.h"
 #include "util/gravacao_segura.h"
 
@@ -109,6 +115,95 @@ bool confirmaGeracao(const DadosDeclaracao &dados, bool gerarSemMovimento, Inter
                     : interacao.confirma(kPerguntaImportada, QStringLiteral("Confirmação"), Botao::Nao);
 }
 
+// The company validation: the stand-in when given, else ValidaDadosEmpresa
+// over the register; empty when valid or not checked.
+QString validacaoDaEmpresa(const GanchosGeracao &g)
+{
+    if (g.validaEmpresa)
+        return g.validaEmpresa();
+    if (g.empresas)
+        return ValidaDadosEmpresa(*g.empresas);
+    return QString();
+}
+
+// The NCM table for the item rules: the installed table file is loaded into
+// an empty table. Errors are ignored here: the item rules report an empty
+// table.
+void preparaTabelaNcm(const GanchosGeracao &g)
+{
+    if (!g.tabelaNcm || g.tabelaNcm->quantidadeTotal() > 0 || g.arquivoTabelaNcm.isEmpty()
+        || !QFileInfo(g.arquivoTabelaNcm).isFile())
+        return;
+    static_cast<void>(CarregaArquivoTabelaNcm(*g.tabelaNcm, g.arquivoTabelaNcm));
+}
+
+// The item rules in mode 2 over the rows of the stock table: the field names
+// and the plan of the checks are made at the first item, once for the whole
+// pass, and the items are checked ahead on two threads (see
+// VerificacaoAntecipadaItens); titles are read at each item.
+class VerificacaoDosItens
+{
+public:
+    VerificacaoDosItens(Tabela &estoque, const ContextoRegrasItem &regras, bool tituloDescritivo)
+        : m_estoque(estoque)
+        , m_campos(estoque, tituloDescritivo)
+        , m_regras(comCampos(regras, m_campos))
+        , m_verificador(estoque, m_regras)
+    {
+    }
+    const Tabela &estoque() const { return m_estoque; }
+    void verifica(int posicao, QStringList &erros) { m_verificador.verifica(posicao, erros); }
+
+private:
+    static ContextoRegrasItem comCampos(ContextoRegrasItem regras, const CamposDaFinalidade &campos)
+    {
+        regras.campos = &campos;
+        return regras;
+    }
+
+    Tabela &m_estoque;
+    CamposDaFinalidadeTabela m_campos;
+    ContextoRegrasItem m_regras;
+    VerificacaoAntecipadaItens m_verificador;
+};
+
+// The check the item pass runs on each row: the stand-in when given, else the
+// item rules; empty (no check) when there are neither.
+std::function<void(Tabela &, int, QStringList &)> verificacaoDosItens(const GanchosGeracao &g)
+{
+    if (g.validaItem || !g.regrasItem)
+        return g.validaItem;
+    auto verificacao = std::make_shared<std::unique_ptr<VerificacaoDosItens>>();
+    return [verificacao, regras = *g.regrasItem, titulo = g.tituloDescritivo](Tabela &estoque, int posicao,
+                                                                             QStringList &erros) {
+        std::unique_ptr<VerificacaoDosItens> &v = *verificacao;
+        if (!v || &v->estoque() != &estoque)
+            v = std::make_unique<VerificacaoDosItens>(estoque, regras, titulo);
+        v->verifica(posicao, erros);
+    };
+}
+
+// Pending stock changes saved: the window's own save when it has one, else
+// GravarEmArquivo once the table rules have enabled "Gravar em arquivo".
+void gravaEstoquePendente(const GanchosGeracao &g)
+{
+    if (g.gravaEstoquePendente)
+        g.gravaEstoquePendente();
+    else if (g.estoque && g.regras && g.regras->tela.botaoGravarHabilitado)
+        GravarEmArquivo(*g.estoque);
+}
+
+// Items the check changed: the stock table's after-post rule runs and its
+// change counter is raised, whether or not the table's events were on.
+void marcaEstoqueAlterado(const GanchosGeracao &g, Tabela &estoque)
+{
+    if (!g.regras)
+        return;
+    g.regras->EstoqueDepoisDePostar(estoque);
+    if (estoque.tag() == 0)
+        estoque.defineTag(1);
+}
+
 } // namespace
 
 QString TituloRelatorioValidacao(const DadosDeclaracao &dados)
@@ -175,24 +270,18 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
         interacao.status(QString());
     }
     // The company must pass its validation.
-    if (ganchos.validaEmpresa) {
-        const QString mensagem = ganchos.validaEmpresa();
-        if (!mensagem.isEmpty()) {
-            recusa(mensagem);
-            abreCadastro();
-            return r;
-        }
+    const QString mensagemEmpresa = validacaoDaEmpresa(ganchos);
+    if (!mensagemEmpresa.isEmpty()) {
+        recusa(mensagemEmpresa);
+        abreCadastro();
+        return r;
     }
 
     // From here on every way out saves pending stock changes.
     struct GravaNoFim
     {
         const GanchosGeracao &g;
-        ~GravaNoFim()
-        {
-            if (g.gravaEstoquePendente)
-                g.gravaEstoquePendente();
-        }
+        ~GravaNoFim() { gravaEstoquePendente(g); }
     };
     r.slErros.clear();
     if (!confirmaGeracao(dados, gerarSemMovimento, interacao)) {
@@ -204,20 +293,19 @@ ResultadoGeracao btGerarXMLClick(Tabela &estoque, const DadosDeclaracao &dados, 
 
     try {
         // The NCM table for the item rules; the table rules rest meanwhile.
-        if (ganchos.preparaTabelaNcm)
-            ganchos.preparaTabelaNcm();
+        preparaTabelaNcm(ganchos);
         if (ganchos.ConsiderarProcedimento)
             *ganchos.ConsiderarProcedimento = false;
 
         // Every item validated and written.
         ContextoItensXML contexto;
-        contexto.validaItem = ganchos.validaItem;
+        contexto.validaItem = verificacaoDosItens(ganchos);
         contexto.totais = ganchos.totais;
         contexto.ConsiderarProcedimento = ganchos.ConsiderarProcedimento;
         ResultadoDadosXML conteudo = RetornaDadosXML_DataSet(estoque, dados, gerarSemMovimento, contexto, interacao);
         ordem.reset();
-        if (conteudo.itensAlterados > 0 && ganchos.estoqueAlterado)
-            ganchos.estoqueAlterado();
+        if (conteudo.itensAlterados > 0)
+            marcaEstoqueAlterado(ganchos, estoque);
 
         // The validation report: a cancelled run or errors write nothing.
         r.slErros = conteudo.slErros;

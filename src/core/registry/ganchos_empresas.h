@@ -1,9 +1,10 @@
 #pragma once
 
-// Calls from the company list and the company selection into modules that
-// are built elsewhere (media catalogue, stock files, field visibility, value
-// boxes). Each defaults to doing nothing and succeeding; the main window wires
-// them to the real modules.
+// Calls from the company list and the company selection into modules of
+// higher layers (media catalogue, stock files, field visibility) and into the
+// window (value boxes, spreadsheet preview). Each defaults to doing nothing
+// and succeeding; LigaModulos (session/ligacoes.h) wires the module hooks,
+// the main window the two window hooks.
 
 #include <QString>
 #include <QStringList>

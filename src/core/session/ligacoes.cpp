@@ -1,5 +1,3 @@
-#include "stock/adaptadores_tabela.h"
-
 #include "session/ligacoes.h"
 
 #include "session/sessao.h"
@@ -16,9 +14,6 @@
 #include "view/texto_justificado.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-
-#include <memory>
 
 namespace quorvel {
 
@@ -34,6 +29,21 @@ bool parametrosIncompletos(const EscolhasCadastro &c)
 {
     const auto falta = [](const GrupoOpcoes &g) { return g.visivel && g.temItens() && !g.escolhido(); };
     return !c.finalidade.escolhido() || falta(c.modalidade) || falta(c.motivo);
+}
+
+// The item rules' context of the selected company, without field names.
+ContextoRegrasItem regrasItemDaSessao(Sessao &s)
+{
+    ContextoRegrasItem c;
+    c.regime = s.Empresa.FL_REGIME;
+    c.finaModa = s.Empresa.FL_FINALIDADE + s.Empresa.FL_MODALIDADE;
+    c.regimeFinaModaValidas = s.documento.RegimeFinaModaValidas;
+    c.ncm = s.consultaNcmCompartilhada ? s.consultaNcmCompartilhada : &s.consultaNcm;
+    c.fem = &s.consultaFem;
+    c.dica = s.ambienteEstoque.dica;
+    c.avisos = &s.slErrosDescNCM;
+    c.conectado = s.conectado;
+    return c;
 }
 
 } // namespace
@@ -189,16 +199,8 @@ ContextoValidacaoEstoque ContextoValidacaoDaSessao(Sessao &s)
 
 ContextoRegrasItem ContextoRegrasItemDaSessao(Sessao &s, const CamposDaFinalidade &campos)
 {
-    ContextoRegrasItem c;
-    c.regime = s.Empresa.FL_REGIME;
-    c.finaModa = s.Empresa.FL_FINALIDADE + s.Empresa.FL_MODALIDADE;
-    c.regimeFinaModaValidas = s.documento.RegimeFinaModaValidas;
+    ContextoRegrasItem c = regrasItemDaSessao(s);
     c.campos = &campos;
-    c.ncm = s.consultaNcmCompartilhada ? s.consultaNcmCompartilhada : &s.consultaNcm;
-    c.fem = &s.consultaFem;
-    c.dica = s.ambienteEstoque.dica;
-    c.avisos = &s.slErrosDescNCM;
-    c.conectado = s.conectado;
     return c;
 }
 
@@ -245,57 +247,19 @@ DadosDeclaracao DadosDeclaracaoDaSessao(Sessao &s)
 
 GanchosGeracao GanchosGeracaoDaSessao(Sessao &s)
 {
-    Sessao *p = &s;
     GanchosGeracao g;
-    g.validaEmpresa = [p]() { return ValidaDadosEmpresa(*p); };
-
-    // Mode 2 over the rows of the stock table: the field names and the plan
-    // of the checks are made once for the whole pass, as `validar` does, and
-    // the items are checked ahead on two threads (see
-    // VerificacaoAntecipadaItens); titles are read at each item.
-    struct Modo2
-    {
-        Tabela &estoque;
-        CamposDaFinalidadeTabela campos;
-        ContextoRegrasItem regras;
-        VerificacaoAntecipadaItens verificador;
-        Modo2(Sessao &s, Tabela &t)
-            : estoque(t)
-            , campos(t, s.ambienteEstoque.estado.tituloDescritivo)
-            , regras(ContextoRegrasItemDaSessao(s, campos))
-            , verificador(t, regras)
-        {
-        }
-    };
-    auto modo2 = std::make_shared<std::unique_ptr<Modo2>>();
-    g.validaItem = [p, modo2](Tabela &estoque, int posicao, QStringList &erros) {
-        std::unique_ptr<Modo2> &m = *modo2;
-        if (!m || &m->estoque != &estoque)
-            m = std::make_unique<Modo2>(*p, estoque);
-        m->verificador.verifica(posicao, erros);
-    };
-
-    g.preparaTabelaNcm = [p]() {
-        if (p->consultaNcmCompartilhada)
-            return; // the rules use the shared lookup
-        Tabela &ncm = p->dm.cdsTabelaNCM;
-        const QString instalada = CaminhoTabelaNcmInstalada(p->pastas);
-        if (ncm.quantidadeTotal() == 0 && QFileInfo(instalada).isFile()) {
-            // errors are ignored here: the item rules report an empty table
-            static_cast<void>(CarregaArquivoTabelaNcm(ncm, instalada));
-        }
-    };
-    g.gravaEstoquePendente = [p]() {
-        if (p->regras.tela.botaoGravarHabilitado)
-            GravarEmArquivo(AmbienteEstoqueDaSessao(*p));
-    };
-    // The stock table's after-post rule: "Gravar em arquivo" enabled and the
-    // change counter raised, whether or not the table's events were on.
-    g.estoqueAlterado = [p]() {
-        p->regras.EstoqueDepoisDePostar(p->dm.cdsDadosEstoque);
-        if (p->dm.cdsDadosEstoque.tag() == 0)
-            p->dm.cdsDadosEstoque.defineTag(1);
-    };
+    g.empresas.emplace(s.ambienteEmpresas());
+    // The item rules' context; the command makes their field names from the
+    // stock table.
+    g.regrasItem = regrasItemDaSessao(s);
+    g.tituloDescritivo = s.ambienteEstoque.estado.tituloDescritivo;
+    // With a shared lookup the rules do not read the session's NCM table.
+    if (!s.consultaNcmCompartilhada) {
+        g.tabelaNcm = &s.dm.cdsTabelaNCM;
+        g.arquivoTabelaNcm = CaminhoTabelaNcmInstalada(s.pastas);
+    }
+    g.estoque = &AmbienteEstoqueDaSessao(s);
+    g.regras = &s.regras;
     g.slErrosDescNCM = &s.slErrosDescNCM;
     g.ErrosNcmRelevantes = &s.ErrosNcmRelevantes;
     g.ConsiderarProcedimento = &s.ConsiderarProcedimento;

@@ -26,20 +26,42 @@ struct Sessao;
 // ---------------------------------------------------------------------------
 // Wiring.
 
-// Ties the session to the modules (the Sessao constructor runs it):
-//  - ganchos.carregaEstoque        -> CarregaEstoqueDaEmpresa of the company's stock file
-//  - ganchos.gravaEstoque          -> GravaDadosEstoque
-//  - ganchos.defineCamposVisiveis  -> RetornaCamposVisiveisEstoque (messages shown)
-//  - ganchos.recuperaParametrosXml -> RecuperaParametrosDoArquivoXml of the company's document
-//  - ganchos.atualizaCatalogoMidias and regras.atualizaCatalogoMidias -> CatalogoEmp
-//  - regras.validaItemEstoque      -> ValidaItemEstoqueModo1
-//  - regras.validaEmpresa          -> ValidaDadosEmpresa
-//  - regras.regravaArquivoEmpresas -> RegravaArquivoEmpresas
-//  - regras.gravaArquivoEmpresas   -> GravaArquivoEmpresas
-// Every hook of the session into the core's modules is set here and nowhere
-// else. The window hooks (ganchos.criaCaixasValores,
-// ganchos.limpaPreviaPlanilha, regras.aoEfeito) stay empty; the main window
-// sets them, once, when it takes the session.
+// Ties the session to the modules (the Sessao constructor runs it). A hook
+// stays only where a lower layer has to call a higher one; everything else
+// is a direct call with a narrow context (the generation, for one, receives
+// its contexts from GanchosGeracaoDaSessao). Each hook below is set here and
+// nowhere else, with the reason it must stay:
+//  - ganchos.carregaEstoque        -> CarregaEstoqueDaEmpresa of the company's stock file:
+//                                     the company selection (registry) loads stock, a higher layer
+//  - ganchos.gravaEstoque          -> GravaDadosEstoque: the selection (registry) saves stock first
+//  - ganchos.defineCamposVisiveis  -> RetornaCamposVisiveisEstoque (messages shown): the selection
+//                                     (registry) sets the stock grid's fields (stock)
+//  - ganchos.recuperaParametrosXml -> RecuperaParametrosDoArquivoXml of the company's document: the
+//                                     selection (registry) reads the document's parameters (media)
+//  - ganchos.atualizaCatalogoMidias -> CatalogoEmp: the company list (registry) refreshes the
+//                                     media catalogue's view (media, kept in the session)
+//  - regras.atualizaCatalogoMidias -> CatalogoEmp: the table rules (base) refresh it (media)
+//  - regras.validaItemEstoque      -> ValidaItemEstoqueModo1: the stock table's rule (base) runs
+//                                     the item rules (stock)
+//  - regras.validaEmpresa          -> ValidaDadosEmpresa: the company table's rule (base) runs
+//                                     the register's check (registry)
+//  - regras.regravaArquivoEmpresas -> RegravaArquivoEmpresas: the rules (base) rewrite the
+//                                     company file (registry)
+//  - regras.gravaArquivoEmpresas   -> GravaArquivoEmpresas: the rules (base) save the company
+//                                     file after a post (registry)
+// The window hooks stay empty here; the main window sets them, once, when it
+// takes the session, because the core cannot reach its widgets:
+// ganchos.criaCaixasValores (direct-entry value boxes), ganchos.limpaPreviaPlanilha
+// (spreadsheet preview grid), regras.aoEfeito (the rules' screen effects).
+// The hooks of single commands are their caller's window or process: the
+// generation's abreCadastroEmpresa, exibeRelatorio and gravaEstoquePendente
+// (the stock page's "Gravar em arquivo" button), the sending's
+// acessaPaginaMOXTAVRO and aoAguardar, the version check's AcoesAtualizacao,
+// the NCM update's bloqueiaTela and its download (online, above tables).
+// Seams the tests need stay as well: the generation's stand-ins validaEmpresa
+// and validaItem (its tests choose the verdicts; bench_geracao measures it
+// apart from the rules), and the NCM update's table save and load, date and
+// clock (its tests keep tables as text and record what was written).
 void LigaModulos(Sessao &s);
 
 // ---------------------------------------------------------------------------
@@ -104,12 +126,13 @@ ContextoRegrasItem ContextoRegrasItemDaSessao(Sessao &s, const CamposDaFinalidad
 // The declaration data of the selected company (see DadosDeclaracao).
 DadosDeclaracao DadosDeclaracaoDaSessao(Sessao &s);
 
-// The generation hooks: company validation, mode 2 item check over the
-// stock table, NCM table preparation (TabNCM.bin when the table is empty),
-// the save of pending stock changes (when "Gravar em arquivo" is enabled),
-// the stock table's after-post rule for items the check changed, and the
-// session's lists, counters and totals table. The window hooks
-// (abreCadastroEmpresa, exibeRelatorio) stay empty.
+// What "Gerar envio" calls directly, from the session: the register (company
+// validation), the item rules' context of the selected company, the NCM
+// table and TabNCM.bin (none with a shared NCM lookup), the stock
+// environment and the table rules (pending save, after-post rule for items
+// the check changed), and the session's lists, counters and totals table.
+// The window hooks (abreCadastroEmpresa, exibeRelatorio,
+// gravaEstoquePendente) and the stand-ins stay empty.
 GanchosGeracao GanchosGeracaoDaSessao(Sessao &s);
 
 // Sending: PathMOX and the default folder from the settings, the user.

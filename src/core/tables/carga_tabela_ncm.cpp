@@ -39,10 +39,7 @@ ResultadoOperacao GaranteTabelaNcmInstalada(const Pastas &pastas, const QStringL
         return ResultadoOperacao::falha(
             QStringLiteral("A nomenclatura NCM distribuída com o aplicativo não foi encontrada."));
     QDir().mkpath(pastas.DirBIN());
-    const auto salva = [](const LinhasNcm &linhas, const QString &caminho) {
-        return GravaArquivoTabelaNcm(linhas, caminho).ok;
-    };
-    const ResultadoOperacao gravada = GravaTabelaNcmInstalada(json, instalada, salva);
+    const ResultadoOperacao gravada = GravaTabelaNcmInstalada(json, instalada);
     if (gravada && gerada)
         *gerada = true;
     return gravada;

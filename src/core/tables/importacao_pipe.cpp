@@ -1,10 +1,13 @@
 #include "tables/importacao_pipe.h"
 
+#include "base/arquivo_tabela.h"
 #include "base/interacao.h"
 #include "base/tabela.h"
 #include "registry/identificadores.h"
 #include "util/formato_numero.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVector>
 
 #include <cmath>
@@ -114,6 +117,16 @@ bool gravaValor(Tabela::Carga &carga, int campo, const Campo &def, QString &valo
     return carga.defineTextoConvertido(campo, valor);
 }
 
+// The imported table saved as a table file, its folder created first.
+ResultadoOperacao gravaTabela(const Tabela &tabela, const QString &arquivo)
+{
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (!QDir().mkpath(pasta))
+        return ResultadoOperacao::falha(QStringLiteral("Não foi possível criar a pasta ")
+                                        + QDir::toNativeSeparators(pasta));
+    return GravaArquivoTabela(tabela, arquivo);
+}
+
 } // namespace
 
 ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, Tabela &DataSet, bool ExibirMsgFinal,
@@ -194,8 +207,8 @@ ResultadoImportacaoPipe ImportaTextoPipeParaDataSet(const QStringList &slTexto, 
             if (ui)
                 ui->mensagem(QStringLiteral("Nenhum registro foi importado!"), QString(), TipoMensagem::Aviso);
             r.ok = false;
-        } else if (op.grava) {
-            const ResultadoOperacao gravada = op.grava(DataSet);
+        } else if (!op.arquivoGravacao.isEmpty()) {
+            const ResultadoOperacao gravada = gravaTabela(DataSet, op.arquivoGravacao);
             r.ok = gravada.ok;
             if (!gravada)
                 r.erro = gravada.erro;

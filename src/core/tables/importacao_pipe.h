@@ -3,10 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "util/resultado.h"
-
-#include <functional>
-
 namespace quorvel {
 
 class Interacao;
@@ -29,10 +25,12 @@ struct OpcoesImportacaoPipe
     // The stock table, put in NR_REGISTRO order before every import (an index
     // "INDEX1" replaces its index definitions); may be null.
     Tabela *tabelaEstoque = nullptr;
-    // Saves the target after rows were imported (the FEM table as TabFEM.bin
-    // in the users' folder, the stock items as the company's stock file). On
-    // failure it returns not ok with a message.
-    std::function<ResultadoOperacao(Tabela &tabela)> grava;
+    // Where the target is saved as a table file (GravaArquivoTabela, its
+    // folder created) after rows were imported: the FEM table as TabFEM.bin
+    // in the users' folder. Empty: not saved here (the stock import saves the
+    // company's stock file itself). A failed save ends the import not ok,
+    // with the message.
+    QString arquivoGravacao;
     // Rows between progress reports and cancel polls.
     int passoProgresso = 500;
 };
@@ -60,7 +58,7 @@ struct ResultadoImportacaoPipe
 // A value that cannot be read stops the import with a message naming the
 // line, field and value; rows already read stay in the table. When the
 // table ends with no rows "Nenhum registro foi importado!" is shown and
-// nothing is saved; otherwise `op.grava` runs. The status is cleared at the
+// nothing is saved; otherwise the table is saved to `op.arquivoGravacao`. The status is cleared at the
 // end, or, with ExibirMsgFinal, reads "Concluído" and "Concluído!" is shown.
 // The progress bar runs over the lines; a cancel request is confirmed with
 // "Confirma cancelamento?" and ends the import after the current row.

@@ -117,15 +117,10 @@ ResultadoImportacaoFEM ImportaTabFEMbin(ModuloDados &dm, const Pastas &pastas, I
     op.arquivoStatus = QDir::toNativeSeparators(origem);
     op.tabelaEstoque = &dm.cdsDadosEstoque;
     const QString usuarios = ArquivoTabFEMUsuarios(pastas);
-    op.grava = [&](Tabela &t) {
-        ResultadoOperacao gravada = garantePasta(usuarios);
-        if (gravada)
-            gravada = GravaArquivoTabela(t, usuarios);
-        if (gravada)
-            r.arquivosGravados << usuarios;
-        return gravada;
-    };
+    op.arquivoGravacao = usuarios;
     const ResultadoImportacaoPipe ri = ImportaTextoPipeParaDataSet(linhas, fem, false, op);
+    if (ri.ok)
+        r.arquivosGravados << usuarios;
     r.linhas = fem.quantidadeTotal();
 
     if (ri.ok) {

@@ -1,5 +1,6 @@
 #include "tables/tabela_ncm_instalada.h"
 
+#include "tables/arquivo_tabela_ncm.h"
 #include "tables/atualiza_ncm.h"
 #include "tables/nomenclatura_json.h"
 
@@ -22,13 +23,12 @@ ResultadoTabelaInstalada construirTabelaInstalada(const QString &caminhoJson)
     return r;
 }
 
-ResultadoOperacao GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
-                                          const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela)
+ResultadoOperacao GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino)
 {
     const ResultadoTabelaInstalada tabela = construirTabelaInstalada(caminhoJson);
     if (tabela.linhas.empty())
         return ResultadoOperacao::falha(tabela.erro);
-    if (!salvaTabela || !salvaTabela(tabela.linhas, destino))
+    if (!GravaArquivoTabelaNcm(tabela.linhas, destino))
         return ResultadoOperacao::falha(
             QStringLiteral("Não foi possível gravar a tabela NCM no arquivo %1").arg(destino));
     return ResultadoOperacao::sucesso();

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace quorvel {
 
 // The NCM table the program installs, built from the federal nomenclature it
@@ -23,9 +21,8 @@ struct ResultadoTabelaInstalada
 };
 ResultadoTabelaInstalada construirTabelaInstalada(const QString &caminhoJson);
 
-// Builds the rows and saves them with `salvaTabela` (the binary table form)
+// Builds the rows and saves them as an NCM table file (GravaArquivoTabelaNcm)
 // to `destino` ("TabNCM.bin"). Not ok, with a message, when either step fails.
-ResultadoOperacao GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino,
-                                          const std::function<bool(const LinhasNcm &, const QString &)> &salvaTabela);
+ResultadoOperacao GravaTabelaNcmInstalada(const QString &caminhoJson, const QString &destino);
 
 } // namespace quorvel

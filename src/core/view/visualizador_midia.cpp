@@ -566,6 +566,9 @@ void VisualizadorMidia::aplicaFinalidade(Tabela &alvo, const QString &finaModa)
 
 namespace {
 
+// The document's purpose code as the field catalogue answers it: -1 for a
+// code that is not one of the ten purpose codes, else the number of the
+// table's fields it shows.
 int camposVisiveisDoCatalogo(Tabela &alvo, const QString &finaModa)
 {
     if (!codigosFinalidade().contains(finaModa))
@@ -841,8 +844,7 @@ private:
             return;
         finalidadeAplicada = true;
         const QString codigo = v.m_catalogo.finaModa();
-        resultadoFinalidade = v.m_opcoes.camposVisiveis ? v.m_opcoes.camposVisiveis(alvo, codigo)
-                                                        : camposVisiveisDoCatalogo(alvo, codigo);
+        resultadoFinalidade = camposVisiveisDoCatalogo(alvo, codigo);
         v.aplicaFinalidade(alvo, codigo);
         // The columns are those the document carries.
         v.visibilidadeViaNodo(alvo, nomesPrimeiroItem);

@@ -110,10 +110,6 @@ struct OpcoesVisualizador
     qint64 limiteDescompressao = LimiteDescompressaoPadrao;
     // Progress is reported (and a cancel request polled) every this many items.
     int passoProgresso = 100;
-    // The field-visibility routine for a purpose code (RetornaCamposVisiveisEstoque
-    // without messages). Empty: the catalogue's own answer (-1 for a code that is
-    // not one of the ten purpose codes, else the number of fields it shows).
-    std::function<int(Tabela &, const QString &)> camposVisiveis;
     // Documents in the layout this program writes are read by the
     // purpose-built reader (LeitorDeclaracao); false reads every document with
     // QXmlStreamReader (the two give the same load).

@@ -1,5 +1,9 @@
+#include "base/regras_tabelas.h"
 #include "base/versao.h"
 #include "media/geracao_envio.h"
+#include "stock/ambiente_estoque.h"
+#include "stock/fontes_regras_item.h"
+#include "tables/arquivo_tabela_ncm.h"
 #include "util/codificacao.h"
 #include "util/gravacao_segura.h"
 
@@ -312,6 +316,78 @@ TEST(GeracaoEnvio, PedidoDeCancelamentoPerguntaAntes)
         EXPECT_EQ(r.desfecho == DesfechoGeracao::Cancelada, k.cancela) << k.nome;
         EXPECT_EQ(arquivosGerados(c).size(), k.cancela ? 0 : 2) << k.nome;
         EXPECT_EQ(c.interacao.consultasForaDeTarefa(), 0) << k.nome;
+    }
+}
+
+// Without stand-ins the command calls the modules itself: the NCM table is
+// loaded from the installed file when empty, the item rules check every row
+// (an unknown code is an error; an empty description takes the NCM's), the
+// changed items go through the stock table's after-post rule, and the stock
+// file is saved once the rules enabled "Gravar em arquivo".
+TEST(GeracaoEnvio, ChamaAsRegrasDoItemATabelaNcmEOEstoque)
+{
+    const struct
+    {
+        const char *nome;
+        const char *ncmSegundoItem;
+        DesfechoGeracao desfecho;
+    } casos[] = {
+        {"códigos conhecidos", "22030000", DesfechoGeracao::Gravada},
+        {"código desconhecido", "99999999", DesfechoGeracao::ComInconsistencias},
+    };
+    for (const auto &k : casos) {
+        Cenario c(QStringLiteral("11"));
+        Tabela &estoque = c.dm.cdsDadosEstoque;
+        for (const char *codigo : {"22030000", k.ncmSegundoItem}) {
+            c.item({{"CD_SPED", "A"}, {"CD_NCM", codigo}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "1"},
+                    {"QT_PRODMERC", 2.0}, {"VR_UNITARIO_PMPF", 10.0}, {"VR_BC_ST", 20.0},
+                    {"ALQ_ICMS_ST", 18.0}, {"VR_ICMS_ST", 3.6}});
+        }
+
+        const QString tabelaNcm = c.pasta.arquivo(QStringLiteral("Arquivos_BIN/TabNCM.bin"));
+        QDir().mkpath(QFileInfo(tabelaNcm).path());
+        ASSERT_TRUE(GravaArquivoTabelaNcm({{"22030000", "Cervejas de malte", "", ""}}, tabelaNcm));
+        ConsultaNcmMapa ncm;
+        ncm.adiciona(QStringLiteral("22030000"), QStringLiteral("Cervejas de malte"));
+        RegrasTabelas regras(c.dm, c.interacao);
+        AmbienteEstoque ambiente;
+        ambiente.dm = &c.dm;
+        ambiente.interacao = &c.interacao;
+        ambiente.empresa.FinaModa = QStringLiteral("11");
+        ambiente.empresa.ArquivoEstoque_Csv = c.pasta.arquivo(QStringLiteral("estoque.csv"));
+        ambiente.empresa.ArquivoEstoque_Bin = c.pasta.arquivo(QStringLiteral("estoque.bin"));
+
+        GanchosGeracao g;
+        ContextoRegrasItem contexto;
+        contexto.regime = c.dados.FL_REGIME;
+        contexto.finaModa = QStringLiteral("11");
+        contexto.regimeFinaModaValidas = c.dados.RegimeFinaModaValidas;
+        contexto.ncm = &ncm;
+        g.regrasItem = contexto;
+        g.tabelaNcm = &c.dm.cdsTabelaNCM;
+        g.arquivoTabelaNcm = tabelaNcm;
+        g.estoque = &ambiente;
+        g.regras = &regras;
+        c.interacao.respondeSim(true);
+
+        const ResultadoGeracao r = btGerarXMLClick(estoque, c.dados, false, g, c.interacao);
+        ASSERT_EQ(int(r.desfecho), int(k.desfecho)) << k.nome << r.slErros.join('\n').toStdString();
+        EXPECT_EQ(c.dm.cdsTabelaNCM.quantidadeTotal(), 1) << k.nome;
+        estoque.primeiro();
+        EXPECT_EQ(estoque.texto("DS_PRODMERC"), QStringLiteral("Cervejas de malte")) << k.nome;
+        EXPECT_TRUE(regras.tela.botaoGravarHabilitado) << k.nome;
+        EXPECT_TRUE(QFileInfo::exists(ambiente.empresa.ArquivoEstoque_Csv)) << k.nome;
+        if (k.desfecho == DesfechoGeracao::Gravada) {
+            QFile f(c.xml());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(texto(leElementos(f.readAll()), "dados/registro/ds_prodmerc"), "Cervejas de malte");
+        } else {
+            ASSERT_EQ(r.slErros.size(), 3) << r.slErros.join('\n').toStdString();
+            EXPECT_TRUE(r.slErros.at(2).startsWith(QStringLiteral("- Registro: 2       ")))
+                << r.slErros.at(2).toStdString();
+            EXPECT_TRUE(r.slErros.at(2).contains(QStringLiteral("(99999999) não localizado")))
+                << r.slErros.at(2).toStdString();
+        }
     }
 }
 

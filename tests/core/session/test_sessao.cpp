@@ -7,6 +7,7 @@
 #include "session/ligacoes.h"
 #include "stock/adaptadores_tabela.h"
 #include "stock/fontes_regras_item.h"
+#include "tables/arquivo_tabela_ncm.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,50 @@ TEST(Sessao, LinhaDaEmpresaSelecionadaEhUmSoValor)
 
     s.regras.tela.textoEmpresaSelecionada.clear();
     EXPECT_TRUE(s.stEmpresaSelecionada.isEmpty());
+}
+
+// "Gerar envio" reaches the session's modules directly: the register, the
+// item rules' lookups, the NCM table and its installed file, the stock
+// environment and the table rules. The stand-ins and the window's save stay
+// empty.
+TEST(Sessao, GeracaoRecebeOsModulosDaSessao)
+{
+    PastaTemporaria pasta;
+    InteracaoRoteirizada ui;
+    Sessao s(Pastas(pasta.caminho()), ui);
+    s.Empresa.FL_REGIME = QStringLiteral("1");
+    s.Empresa.FL_FINALIDADE = QStringLiteral("1");
+    s.Empresa.FL_MODALIDADE = QStringLiteral("4");
+    s.conectado = true;
+
+    const GanchosGeracao g = GanchosGeracaoDaSessao(s);
+    ASSERT_TRUE(g.empresas.has_value());
+    EXPECT_EQ(&g.empresas->ErroDadosEmpresa, &s.ErroDadosEmpresa);
+    EXPECT_EQ(&g.empresas->dm, &s.dm);
+    ASSERT_TRUE(g.regrasItem.has_value());
+    EXPECT_EQ(g.regrasItem->regime, QStringLiteral("1"));
+    EXPECT_EQ(g.regrasItem->finaModa, QStringLiteral("14"));
+    EXPECT_EQ(g.regrasItem->regimeFinaModaValidas, s.documento.RegimeFinaModaValidas);
+    EXPECT_EQ(g.regrasItem->ncm, &s.consultaNcm);
+    EXPECT_EQ(g.regrasItem->fem, &s.consultaFem);
+    EXPECT_EQ(g.regrasItem->avisos, &s.slErrosDescNCM);
+    EXPECT_TRUE(g.regrasItem->conectado);
+    EXPECT_EQ(g.regrasItem->campos, nullptr);
+    EXPECT_EQ(g.tituloDescritivo, s.ambienteEstoque.estado.tituloDescritivo);
+    EXPECT_EQ(g.tabelaNcm, &s.dm.cdsTabelaNCM);
+    EXPECT_EQ(g.arquivoTabelaNcm, CaminhoTabelaNcmInstalada(s.pastas));
+    EXPECT_EQ(g.estoque, &s.ambienteEstoque);
+    EXPECT_EQ(g.regras, &s.regras);
+    EXPECT_EQ(g.totais, &s.dm.cdsTotais);
+    EXPECT_FALSE(g.validaEmpresa);
+    EXPECT_FALSE(g.validaItem);
+    EXPECT_FALSE(g.gravaEstoquePendente);
+
+    // With a shared NCM lookup the rules read it, and the session's table is
+    // left as it is.
+    ConsultaNcmMapa compartilhada;
+    s.consultaNcmCompartilhada = &compartilhada;
+    const GanchosGeracao h = GanchosGeracaoDaSessao(s);
+    EXPECT_EQ(h.regrasItem->ncm, &compartilhada);
+    EXPECT_EQ(h.tabelaNcm, nullptr);
 }

@@ -1,10 +1,15 @@
+#include "base/arquivo_tabela.h"
 #include "base/interacao.h"
 #include "base/modulo_dados.h"
 #include "base/tabela.h"
 #include "gtest_qt.h"
+#include "pasta_temporaria.h"
 #include "tables/importacao_pipe.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -14,9 +19,9 @@ namespace {
 
 struct Importacao
 {
+    teste::PastaTemporaria pasta;
     ModuloDados dm;
     InteracaoRoteirizada interacao;
-    QStringList gravadas; // names of the tables handed to `grava`
     OpcoesImportacaoPipe op;
 
     explicit Importacao(DestinoPipe destino)
@@ -25,10 +30,15 @@ struct Importacao
         op.interacao = &interacao;
         op.arquivoStatus = QStringLiteral("C:\\dados\\tabela.txt");
         op.tabelaEstoque = &dm.cdsDadosEstoque;
-        op.grava = [this](Tabela &t) {
-            gravadas << t.nome();
-            return ResultadoOperacao::sucesso();
-        };
+        op.arquivoGravacao = pasta.arquivo(QStringLiteral("Tabelas/gravada.bin")); // folder made by the save
+    }
+
+    bool gravouArquivo() const { return QFileInfo::exists(op.arquivoGravacao); }
+    // The file holds exactly `t` as a table file.
+    bool gravada(const Tabela &t) const
+    {
+        QFile f(op.arquivoGravacao);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == SerializaTabela(t);
     }
 };
 
@@ -66,7 +76,7 @@ TEST(ImportaTextoPipe, TabelaFemLimpaCodigosAceitaSoSimEDescartaMargemComBarra)
     EXPECT_EQ(texto(fem, 1, "DS_DESCRICAO"), "Águas - com gás");
     EXPECT_EQ(texto(fem, 2, "CD_NCM"), "84");
     EXPECT_EQ(texto(fem, 2, "PC_MVA"), "12,5");
-    EXPECT_EQ(imp.gravadas, QStringList{"cdsTabelaFEM"});
+    EXPECT_TRUE(imp.gravada(imp.dm.cdsTabelaFEM));
     EXPECT_EQ(imp.interacao.statusMostrados().first(), "Importando dados do arquivo C:\\dados\\tabela.txt...");
     EXPECT_EQ(imp.interacao.ultimoStatus(), QString());
     EXPECT_TRUE(imp.interacao.mensagens().isEmpty());
@@ -100,7 +110,7 @@ TEST(ImportaTextoPipe, ItensDeEstoqueNumeradosPelaLinha)
     EXPECT_EQ(texto(estoque, 1, "NR_REGISTRO"), "3");
     EXPECT_EQ(texto(estoque, 1, "VR_FEM"), "3,25");
     EXPECT_EQ(estoque.indiceAtual(), "INDEX1");
-    EXPECT_EQ(imp.gravadas, QStringList{"cdsDadosEstoque"});
+    EXPECT_TRUE(imp.gravada(estoque));
 }
 
 TEST(ImportaTextoPipe, ValorIlegivelParaAImportacaoEMantemAsLinhasAnteriores)
@@ -124,7 +134,7 @@ TEST(ImportaTextoPipe, ValorIlegivelParaAImportacaoEMantemAsLinhasAnteriores)
         EXPECT_EQ(r.erro, QString::fromUtf8(c.erro));
         EXPECT_GT(r.linhaErro, 0);
         EXPECT_EQ(imp.dm.cdsTabelaFEM.quantidadeTotal(), c.linhasFicam);
-        EXPECT_TRUE(imp.gravadas.isEmpty());
+        EXPECT_FALSE(imp.gravouArquivo());
         EXPECT_TRUE(imp.interacao.mensagens().isEmpty()) << "the caller reports it";
         EXPECT_EQ(imp.interacao.ultimoStatus(), QString());
     }
@@ -168,7 +178,7 @@ TEST(ImportaTextoPipe, SemLinhasAvisaENaoGrava)
         ImportaTextoPipeParaDataSet({"CD_NCM|PC_MVA", "1|2", "1234|2/3"}, imp.dm.cdsTabelaFEM, true, imp.op);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(imp.interacao.mensagens(), QStringList{"Nenhum registro foi importado!"});
-    EXPECT_TRUE(imp.gravadas.isEmpty());
+    EXPECT_FALSE(imp.gravouArquivo());
 }
 
 TEST(ImportaTextoPipe, CancelamentoConfirmadoParaSemGravar)
@@ -187,5 +197,25 @@ TEST(ImportaTextoPipe, CancelamentoConfirmadoParaSemGravar)
     EXPECT_EQ(imp.interacao.perguntas(), (QStringList{"Confirma cancelamento?", "Confirma cancelamento?"}));
     EXPECT_GT(imp.dm.cdsTabelaFEM.quantidadeTotal(), 0);
     EXPECT_LT(imp.dm.cdsTabelaFEM.quantidadeTotal(), 10);
-    EXPECT_TRUE(imp.gravadas.isEmpty());
+    EXPECT_FALSE(imp.gravouArquivo());
+}
+
+// A save that fails ends the import not ok with the reason; the rows read
+// stay in the table for the caller to put back.
+TEST(ImportaTextoPipe, GravacaoQueFalhaDizOMotivo)
+{
+    Importacao imp(DestinoPipe::TabelaFEM);
+    const QString ocupado = imp.pasta.arquivo(QStringLiteral("ocupado"));
+    QFile arquivo(ocupado);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    imp.op.arquivoGravacao = ocupado + QStringLiteral("/sub/gravada.bin"); // a file where the folder should be
+    const ResultadoImportacaoPipe r =
+        ImportaTextoPipeParaDataSet({"CD_NCM|PC_MVA", "1234|40"}, imp.dm.cdsTabelaFEM, true, imp.op);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erro, "Não foi possível criar a pasta " + QDir::toNativeSeparators(ocupado + "/sub"));
+    EXPECT_EQ(r.linhasImportadas, 1);
+    EXPECT_EQ(imp.dm.cdsTabelaFEM.quantidadeTotal(), 1);
+    EXPECT_FALSE(imp.gravouArquivo());
+    EXPECT_TRUE(imp.interacao.mensagens().isEmpty()) << "the caller reports it";
 }

@@ -1,6 +1,7 @@
 #include "gtest_qt.h"
 #include "ncm_teste.h"
 #include "pasta_temporaria.h"
+#include "tables/arquivo_tabela_ncm.h"
 #include "tables/busca_ncm.h"
 #include "tables/tabela_ncm_instalada.h"
 
@@ -92,21 +93,23 @@ TEST_F(TabelaInstaladaReal, BuscaSobreANomenclaturaInteira)
     EXPECT_EQ((*s_tabela)[static_cast<size_t>(linha)].codigo, QStringLiteral("22030000"));
 }
 
-TEST(GravaTabelaNcmInstalada, GravaPeloFormatoDadoOuExplicaAFalha)
+TEST(GravaTabelaNcmInstalada, GravaOArquivoDaTabelaOuExplicaAFalha)
 {
     PastaTemporaria pasta;
     const QString destino = pasta.arquivo("TabNCM.bin");
-    ResultadoOperacao gravada = GravaTabelaNcmInstalada(nomenclaturaPequena(), destino, salvaLinhasTexto);
+    ResultadoOperacao gravada = GravaTabelaNcmInstalada(nomenclaturaPequena(), destino);
     ASSERT_TRUE(gravada) << gravada.erro.toStdString();
     LinhasNcm lida;
-    ASSERT_TRUE(carregaLinhasTexto(destino, lida));
+    const ResultadoOperacao lido = LeArquivoTabelaNcm(destino, lida);
+    ASSERT_TRUE(lido) << lido.erro.toStdString();
     EXPECT_EQ(lida.size(), 10u);
     EXPECT_EQ(lida.front().codigo, QStringLiteral("01012100"));
 
-    gravada = GravaTabelaNcmInstalada(nomenclaturaPequena(), destino,
-                                      [](const LinhasNcm &, const QString &) { return false; });
+    // A destination whose folder is a file cannot be written.
+    const QString semPasta = destino + QStringLiteral("/TabNCM.bin");
+    gravada = GravaTabelaNcmInstalada(nomenclaturaPequena(), semPasta);
     EXPECT_FALSE(gravada);
-    EXPECT_EQ(gravada.erro, QStringLiteral("Não foi possível gravar a tabela NCM no arquivo ") + destino);
+    EXPECT_EQ(gravada.erro, QStringLiteral("Não foi possível gravar a tabela NCM no arquivo ") + semPasta);
 
     ResultadoTabelaInstalada construida = construirTabelaInstalada(pasta.arquivo("ausente.json"));
     EXPECT_TRUE(construida.linhas.empty());
