@@ -232,30 +232,6 @@ Botao ConfirmaGravacaoAoFechar(AmbienteEstoque &amb)
 // Reading
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// divideLinhas over a part of a text (without copying the part first).
-QStringList divideLinhasDe(QStringView texto)
-{
-    QStringList linhas;
-    qsizetype inicio = 0;
-    const qsizetype n = texto.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = texto.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        linhas << texto.mid(inicio, i - inicio).toString();
-        if (c == QLatin1Char('\r') && i + 1 < n && texto.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        inicio = i + 1;
-    }
-    if (inicio < n)
-        linhas << texto.mid(inicio).toString();
-    return linhas;
-}
-
-} // namespace
-
 // divideLinhas of a long text in two halves, the second on another thread:
 // the text is cut after the first "\n" past its middle, where the lines of
 // the two parts, one after the other, are the lines of the whole.
@@ -270,7 +246,7 @@ QStringList divideLinhasEmDuasMetades(const QString &texto)
     bool feita = false;
     std::thread outra([&]() {
         try {
-            segunda = divideLinhasDe(segundaParte);
+            segunda = divideLinhas(segundaParte);
             feita = true;
         } catch (...) {
             // Split below on this thread.
@@ -278,14 +254,14 @@ QStringList divideLinhasEmDuasMetades(const QString &texto)
     });
     QStringList linhas;
     try {
-        linhas = divideLinhasDe(QStringView(texto).left(corte));
+        linhas = divideLinhas(QStringView(texto).left(corte));
     } catch (...) {
         outra.join();
         throw;
     }
     outra.join();
     if (!feita)
-        segunda = divideLinhasDe(segundaParte);
+        segunda = divideLinhas(segundaParte);
     linhas.append(segunda);
     return linhas;
 }

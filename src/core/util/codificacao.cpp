@@ -140,7 +140,7 @@ QString decodificaTexto(const QByteArray &bytes)
     return decodificaWindows1252(corpo);
 }
 
-QStringList divideLinhas(const QString &texto)
+QStringList divideLinhas(QStringView texto)
 {
     QStringList linhas;
     qsizetype inicio = 0;
@@ -149,13 +149,13 @@ QStringList divideLinhas(const QString &texto)
         const QChar c = texto.at(i);
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
-        linhas << texto.mid(inicio, i - inicio);
+        linhas << texto.mid(inicio, i - inicio).toString();
         if (c == QLatin1Char('\r') && i + 1 < n && texto.at(i + 1) == QLatin1Char('\n'))
             ++i;
         inicio = i + 1;
     }
     if (inicio < n)
-        linhas << texto.mid(inicio);
+        linhas << texto.mid(inicio).toString();
     return linhas;
 }
 

@@ -36,7 +36,7 @@ QString decodificaTexto(const QByteArray &bytes);
 
 // Lines of a text, split at CR LF, LF or a lone CR. A final line break does
 // not give an extra empty line.
-QStringList divideLinhas(const QString &texto);
+QStringList divideLinhas(QStringView texto);
 
 // Each line followed by CR LF, encoded as Windows-1252 (see
 // codificaWindows1252 for `tudoRepresentavel`).
