@@ -122,13 +122,15 @@ TEST(ValidacaoEstoque, Modo1SobreORegistroEmEdicao)
     EXPECT_TRUE(t.posta());
 }
 
-// A run over the stock table (field names looked up once, values read by
-// position) reports and changes what checking each item on its own does.
-TEST(ValidacaoEstoque, PassagemPelaTabelaIgualAVerificarItemAItem)
+namespace {
+
+// Purpose-11 items as field/value pairs: (A) values to check, (B) a margin and
+// a description given, (C) an unknown NCM and a negative quantity, (D) blank
+// required fields and a bad EAN, (E) a negative base, (F) no values at all.
+using ItemTeste = QList<QPair<QString, QString>>;
+const QList<ItemTeste> &modelosDeItens()
 {
-    AmbienteEstoqueTeste a(QStringLiteral("11"));
-    using Itens = QList<QList<QPair<QString, QString>>>;
-    const Itens itens = {
+    static const QList<ItemTeste> modelos = {
         {{"CD_SPED", "A"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "3"},
          {"VR_UNITARIO_PMPF", "10,999"}, {"ALQ_ICMS_ST", "18"}, {"VR_BC_ST", "32"}, {"VR_ICMS_ST", "5"}},
         {{"CD_SPED", "B"}, {"CD_NCM", "22021000"}, {"DS_PRODMERC", "Água"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "2"},
@@ -138,7 +140,20 @@ TEST(ValidacaoEstoque, PassagemPelaTabelaIgualAVerificarItemAItem)
         {{"CD_SPED", ""}, {"CD_NCM", "22021000"}, {"CD_EAN13", "78A"}, {"TP_UNIDADE", ""}},
         {{"CD_SPED", "E"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "KG"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "1"},
          {"VR_UNITARIO_PMPF", "1"}, {"ALQ_ICMS_ST", "0,5"}, {"PC_MVA", "3"}, {"VR_BC_ST", "-2"}},
+        {{"CD_SPED", "F"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}},
     };
+    return modelos;
+}
+
+} // namespace
+
+// A run over the stock table (field names looked up once, values read by
+// position) reports and changes what checking each item on its own does.
+TEST(ValidacaoEstoque, PassagemPelaTabelaIgualAVerificarItemAItem)
+{
+    AmbienteEstoqueTeste a(QStringLiteral("11"));
+    // The first five models: errors, a description to fill, a margin to raise.
+    const QList<ItemTeste> itens = modelosDeItens().mid(0, 5);
     for (int i = 0; i < itens.size(); ++i)
         a.acrescenta(QList<QPair<QString, QString>>{{"NR_REGISTRO", QString::number(i + 1)}} + itens.at(i));
     ConsultaNcmMapa ncm;
@@ -212,23 +227,11 @@ struct PassagemModo2
 // whole table (the items around the middle and the last one carry errors).
 void acrescentaItensVariados(AmbienteEstoqueTeste &a, int quantidade)
 {
-    using Item = QList<QPair<QString, QString>>;
-    const QList<Item> modelos = {
-        {{"CD_SPED", "A"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "3"},
-         {"VR_UNITARIO_PMPF", "10,999"}, {"ALQ_ICMS_ST", "18"}, {"VR_BC_ST", "32"}, {"VR_ICMS_ST", "5"}},
-        {{"CD_SPED", "B"}, {"CD_NCM", "22021000"}, {"DS_PRODMERC", "Água"}, {"TP_UNIDADE", "UN"}, {"TP_VALOR", "2"},
-         {"QT_PRODMERC", "2"}, {"VR_UNITARIO_PMPF", "4,5"}, {"ALQ_ICMS_ST", "18"}, {"PC_MVA", "10"},
-         {"VR_BC_ST", "9"}, {"VR_ICMS_ST", "1"}},
-        {{"CD_SPED", "C"}, {"CD_NCM", "99999999"}, {"TP_UNIDADE", "UN"}, {"QT_PRODMERC", "-1"}},
-        {{"CD_SPED", ""}, {"CD_NCM", "22021000"}, {"CD_EAN13", "78A"}, {"TP_UNIDADE", ""}},
-        {{"CD_SPED", "E"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "KG"}, {"TP_VALOR", "1"}, {"QT_PRODMERC", "1"},
-         {"VR_UNITARIO_PMPF", "1"}, {"ALQ_ICMS_ST", "0,5"}, {"PC_MVA", "3"}, {"VR_BC_ST", "-2"}},
-        {{"CD_SPED", "F"}, {"CD_NCM", "22021000"}, {"TP_UNIDADE", "UN"}},
-    };
+    const QList<ItemTeste> &modelos = modelosDeItens();
     const int meio = quantidade / 2;
     for (int i = 0; i < quantidade; ++i) {
         const int modelo = std::abs(i - meio) <= 2 || i == quantidade - 1 ? 2 + (i % 2) : (i * 7) % modelos.size();
-        a.acrescenta(Item{{"NR_REGISTRO", QString::number(i + 1)}} + modelos.at(modelo));
+        a.acrescenta(ItemTeste{{"NR_REGISTRO", QString::number(i + 1)}} + modelos.at(modelo));
     }
 }
 
