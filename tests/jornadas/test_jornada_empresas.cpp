@@ -165,3 +165,29 @@ TEST(JornadaEmpresas, EmpresaGravadaSobreviveAoProgramaMorto)
     EXPECT_TRUE(linha.texto().contains(QStringLiteral("COMÉRCIO EXEMPLO LTDA"))) << linha.texto().toStdString();
     EXPECT_FALSE(j.acha("qt_msgbox_label")) << "mensagem: " << j.acha("qt_msgbox_label")->texto().toStdString();
 }
+
+// The selected company renamed on "Cadastro/Manutenção" and saved with
+// "Gravar": its line in the list shows the new name at once.
+TEST(JornadaEmpresas, EmpresaRenomeadaAtualizaSuaLinhaNaLista)
+{
+    Jornada j;
+    primeiraExecucaoAteIncluir(j);
+    preencheEmpresa(j, QStringLiteral("Comércio Exemplo Ltda"));
+    grava(j);
+    j.clica(j.esperaAba("Lista de empresas"));
+    j.clicaDuplo(j.esperaCelulaComecando("ListBoxEmpresas", ie));
+    j.esperaQue([&] { auto g = j.acha("PageControl1"); return g && g->texto() == QStringLiteral("Apuração"); },
+                QStringLiteral("a guia Apuração aberta pelo duplo clique"));
+
+    j.clica(j.esperaAba("Empresas"));
+    j.clica(j.esperaAba("Cadastro/Manutenção"));
+    preenche(j, "dbeNM_EMPRESA", QStringLiteral("Açougue Novo Nome"));
+    j.esperaQue([&] { auto g = j.acha("btGravarEmpresa"); return g && g->habilitado(); },
+                QStringLiteral("\"Gravar\" habilitado pela edição"));
+    grava(j);
+
+    j.clica(j.esperaAba("Lista de empresas"));
+    const Controle linha = j.esperaCelulaComecando("ListBoxEmpresas", ie);
+    EXPECT_TRUE(linha.texto().contains(QStringLiteral("AÇOUGUE NOVO NOME"))) << linha.texto().toStdString();
+    EXPECT_FALSE(linha.texto().contains(QStringLiteral("COMÉRCIO"))) << linha.texto().toStdString();
+}
